@@ -1,0 +1,108 @@
+// What the matrix drivers share: building row tables whose unread elements
+// hold 0.0, refusing a matrix that this machine cannot hold, and reading the
+// elements one "%f" conversion each.  Only the C library is used, so the
+// drivers link with a plain C toolchain.
+#pragma once
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace rows {
+
+// What one row of m floats costs, the allocator's own header and minimum
+// block included; a row of no elements still takes a block.
+inline unsigned long long row_bytes(int m)
+{
+    return 32ull + 4ull * static_cast<unsigned long long>(m > 0 ? m : 0);
+}
+
+// Memory for an n x m row table, its references included.
+inline unsigned long long table_bytes(int n, int m)
+{
+    return static_cast<unsigned long long>(n > 0 ? n : 0) * (sizeof(float*) + row_bytes(m));
+}
+
+// A matrix larger than physical memory would not fail to allocate (Linux
+// overcommits) but get the process killed while it is filled in, so it is
+// refused before anything is allocated.
+inline void require_memory(const char* program, const char* what, unsigned long long bytes)
+{
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long page = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page <= 0)
+        return;
+    unsigned long long physical = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page);
+    if (bytes > physical) {
+        std::fprintf(stderr, "%s: %s needs %llu bytes, more than the %llu bytes of this machine's memory\n",
+                     program, what, bytes, physical);
+        std::exit(2);
+    }
+}
+
+// Zero-filled, so an element that no conversion reaches holds 0.0.
+inline float* floats(const char* program, int count)
+{
+    size_t length = count > 0 ? static_cast<size_t>(count) : 0;
+    void* block = std::calloc(length > 0 ? length : 1, sizeof(float));
+    if (block == nullptr) {
+        std::fprintf(stderr, "%s: cannot allocate %zu bytes\n", program, length * sizeof(float));
+        std::exit(2);
+    }
+    return static_cast<float*>(block);
+}
+
+// n separately allocated rows of m floats; a count below zero counts as zero.
+inline float** table(const char* program, int n, int m)
+{
+    size_t length = n > 0 ? static_cast<size_t>(n) : 0;
+    void* block = std::malloc((length > 0 ? length : 1) * sizeof(float*));
+    if (block == nullptr) {
+        std::fprintf(stderr, "%s: cannot allocate %zu bytes\n", program, length * sizeof(float*));
+        std::exit(2);
+    }
+    float** a = static_cast<float**>(block);
+    for (int i = 0; i < n; ++i)
+        a[i] = floats(program, m);
+    return a;
+}
+
+// Reads the elements, one "%f" conversion each.  A conversion that finds no
+// number stores nothing.  Once the stream has ended, or stands at a
+// character that cannot begin a number (and so is never consumed), every
+// later conversion fails the same way: those are skipped, so that a large
+// declared matrix with short input finishes at once.
+class FloatReader {
+public:
+    explicit FloatReader(std::FILE* in) : in_(in) {}
+
+    void read(float* element)
+    {
+        if (dry_)
+            return;
+        int got = std::fscanf(in_, "%f", element);
+        if (got == 1)
+            return;
+        int c = got == EOF ? EOF : std::getc(in_);
+        if (c == EOF) {
+            dry_ = true;
+            return;
+        }
+        std::ungetc(c, in_);
+        dry_ = !std::isspace(c) && !can_begin_number(c);
+    }
+
+private:
+    // What "%f" accepts first: a sign, a digit, a point, or inf / nan.
+    static bool can_begin_number(int c)
+    {
+        return std::isdigit(c) || c == '+' || c == '-' || c == '.' ||
+               c == 'i' || c == 'I' || c == 'n' || c == 'N';
+    }
+
+    std::FILE* in_;
+    bool dry_ = false;
+};
+
+} // namespace rows

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds every program and runs each on the examples beside this script.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/packages.sh"
+need_packages "${BUILD_PACKAGES[@]}"
+
+cmake -S "$root" -B "$root/build" -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF
+cmake --build "$root/build" -j "$(nproc)"
+
+examples=$root/examples
+bin=$root/build
+
+show() { echo; echo "\$ $*"; }
+
+show "min_angle < examples/min_angle.txt"
+"$bin/min_angle/min_angle" < "$examples/min_angle.txt"

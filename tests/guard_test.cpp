@@ -1,0 +1,71 @@
+// The kernel guard as a caller sees it: whatever the kernel computes, the
+// caller's vector registers, MXCSR and x87 control word come back unchanged,
+// and the exception flags of the kernel's own arithmetic are gone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "MinUgao.h"
+#include "guard_probe.h"
+
+namespace {
+
+constexpr std::uint32_t kMxcsrWithInexact = 0x1F80 | 0x20; // defaults, PE already set
+constexpr std::uint16_t kFcwDoublePrecision = 0x027F;      // not the default 0x037F
+
+Probe prepared(const void* kernel)
+{
+    Probe probe{};
+    probe.kernel = kernel;
+    for (int r = 0; r < 16; ++r)
+        for (int b = 0; b < 16; ++b)
+            probe.xmm_in[r][b] = static_cast<std::uint8_t>(0x11 * r + 7 * b + 1);
+    probe.mxcsr_in = kMxcsrWithInexact;
+    probe.fcw_in = kFcwDoublePrecision;
+    return probe;
+}
+
+void expect_state_kept(const Probe& probe)
+{
+    for (int r = 0; r < 16; ++r)
+        EXPECT_EQ(0, std::memcmp(probe.xmm_in[r], probe.xmm_out[r], 16)) << "xmm" << r;
+    EXPECT_EQ(probe.mxcsr_in, probe.mxcsr_out) << std::hex << "MXCSR";
+    EXPECT_EQ(probe.fcw_in, probe.fcw_out) << std::hex << "x87 control word";
+}
+
+} // namespace
+
+TEST(KernelGuard, MinUgaoKeepsCallerStateAndDropsItsOwnFlags)
+{
+    // m = 0: every row value is 0 x inf, which raises the invalid flag.
+    float row[1] = {0.0f};
+    const float* table[2] = {row, row};
+    float x[1] = {0.0f};
+
+    Probe probe = prepared(reinterpret_cast<const void*>(&MinUgao));
+    probe.rdi = 2;
+    probe.rsi = 0;
+    probe.rdx = reinterpret_cast<std::uint64_t>(table);
+    probe.rcx = reinterpret_cast<std::uint64_t>(x);
+    probe_call(&probe);
+
+    EXPECT_EQ(0u, static_cast<std::uint32_t>(probe.rax_out));
+    expect_state_kept(probe);
+}
+
+TEST(KernelGuard, MinUgaoResultSurvivesTheRestore)
+{
+    float first[2] = {1.0f, 0.0f}, second[2] = {0.0f, 1.0f};
+    const float* table[2] = {first, second};
+    float x[2] = {1.0f, 0.0f};
+
+    Probe probe = prepared(reinterpret_cast<const void*>(&MinUgao));
+    probe.rdi = 2;
+    probe.rsi = 2;
+    probe.rdx = reinterpret_cast<std::uint64_t>(table);
+    probe.rcx = reinterpret_cast<std::uint64_t>(x);
+    probe_call(&probe);
+
+    EXPECT_EQ(1u, static_cast<std::uint32_t>(probe.rax_out));
+    expect_state_kept(probe);
+}

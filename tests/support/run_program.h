@@ -1,0 +1,31 @@
+// Runs a built program the way a user does: input on standard input, in a
+// working directory of the test's choosing, and collects what it prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Outcome {
+    int status = -1; // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+// argv[0] is the path of the program (or of the emulator that runs it).
+Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
+                    const std::string& directory = "");
+
+// A fresh empty directory, removed with its files when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    void write(const std::string& name, const std::string& content) const;
+
+private:
+    std::string path_;
+};
