@@ -7,4 +7,4 @@ need_packages "${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev gdb
 
 cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON
 cmake --build "$root/build" -j "$(nproc)"
-ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$(nproc)"
