@@ -1,11 +1,13 @@
 // Kernel throughput: elements per second for MinUgao over row tables of
-// several shapes (m not a multiple of four exercises the scalar tail).
+// several shapes (m not a multiple of four exercises the scalar tail), and
+// terms per second for Kosinus.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "MinUgao.h"
+#include "kosinus.h"
 
 namespace {
 
@@ -31,5 +33,18 @@ void BM_MinUgao(benchmark::State& state)
 }
 
 BENCHMARK(BM_MinUgao)->Args({1, 0})->Args({1000, 3})->Args({1000, 64})->Args({1000, 1023})->Args({100, 100000});
+
+void BM_Kosinus(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    float out;
+    for (auto _ : state) {
+        Kosinus(n, &out, 2.0f);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+
+BENCHMARK(BM_Kosinus)->Arg(0)->Arg(7)->Arg(64)->Arg(1 << 20);
 
 } // namespace

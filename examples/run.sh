@@ -15,3 +15,6 @@ show() { echo; echo "\$ $*"; }
 
 show "min_angle < examples/min_angle.txt"
 "$bin/min_angle/min_angle" < "$examples/min_angle.txt"
+
+show "cosine_series < examples/cosine_series.txt"
+"$bin/cosine_series/cosine_series" < "$examples/cosine_series.txt"

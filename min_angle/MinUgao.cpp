@@ -8,17 +8,7 @@
 #include <xmmintrin.h>
 
 #include "kernel_guard.h"
-
-namespace {
-
-// (lane 0 + lane 2) + (lane 1 + lane 3), as one value in lane 0.
-inline __m128 reduce(__m128 acc)
-{
-    __m128 inner = _mm_add_ps(acc, _mm_movehl_ps(acc, acc));           // 0+2, 1+3
-    return _mm_add_ss(inner, _mm_shuffle_ps(inner, inner, _MM_SHUFFLE(1, 1, 1, 1)));
-}
-
-} // namespace
+#include "lanes.h"
 
 extern "C" int MinUgao(int n, int m, const float* const* a, const float* x)
 {
@@ -58,8 +48,8 @@ extern "C" int MinUgao(int n, int m, const float* const* a, const float* x)
         // continue: one rsqrt of the product, not a product of two rsqrts,
         // so that P's overflow and underflow decide as they should.
         --remaining;
-        __m128 p = _mm_mul_ss(reduce(row_sq), reduce(vec_sq));
-        float value = _mm_cvtss_f32(_mm_mul_ss(reduce(dot), _mm_rsqrt_ss(p)));
+        __m128 p = _mm_mul_ss(lanes::sum(row_sq), lanes::sum(vec_sq));
+        float value = _mm_cvtss_f32(_mm_mul_ss(lanes::sum(dot), _mm_rsqrt_ss(p)));
 
         // Ordered and strict: NaN never wins, and a tie keeps the upper row.
         if (best < value) { // swap

@@ -3,9 +3,11 @@
 // and the exception flags of the kernel's own arithmetic are gone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "MinUgao.h"
+#include "kosinus.h"
 #include "guard_probe.h"
 
 namespace {
@@ -67,5 +69,37 @@ TEST(KernelGuard, MinUgaoResultSurvivesTheRestore)
     probe_call(&probe);
 
     EXPECT_EQ(1u, static_cast<std::uint32_t>(probe.rax_out));
+    expect_state_kept(probe);
+}
+
+TEST(KernelGuard, KosinusKeepsCallerStateAndDropsItsOwnFlags)
+{
+    // x = 10, n = 21: x^40 overflows and meets a zero coefficient, raising
+    // the overflow and invalid flags on the way.
+    const float x = 10.0f;
+    float out = 0.0f;
+
+    Probe probe = prepared(reinterpret_cast<const void*>(&Kosinus));
+    probe.rdi = 21;
+    probe.rsi = reinterpret_cast<std::uint64_t>(&out);
+    std::memcpy(probe.xmm_in[0], &x, sizeof x); // the argument x, lanes 1 to 3 keep their pattern
+    probe_call(&probe);
+
+    EXPECT_TRUE(std::isnan(out));
+    expect_state_kept(probe);
+}
+
+TEST(KernelGuard, KosinusStoresItsSumBeforeTheRestore)
+{
+    const float x = 2.0f;
+    float out = 0.0f;
+
+    Probe probe = prepared(reinterpret_cast<const void*>(&Kosinus));
+    probe.rdi = 5;
+    probe.rsi = reinterpret_cast<std::uint64_t>(&out);
+    std::memcpy(probe.xmm_in[0], &x, sizeof x);
+    probe_call(&probe);
+
+    EXPECT_EQ(-0.41587305f, out);
     expect_state_kept(probe);
 }

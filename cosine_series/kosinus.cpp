@@ -1,0 +1,83 @@
+// The cosine-series kernel.  Terms go four at a time through the lanes of
+// one vector (lane i holds term k + 3 - i of the block starting at term k),
+// the last n mod 4 one at a time into lane 0.  Every coefficient is made by
+// two rounded divisions from the previous one and every term is summed, with
+// no early exit: the order of the operations below decides the last bits of
+// the sum, and at times its third decimal, so it is written out exactly and
+// the file is compiled without contraction.
+#include "kosinus.h"
+
+#include <xmmintrin.h>
+
+#include "kernel_guard.h"
+#include "lanes.h"
+
+namespace {
+
+// c(k + 1) = (c(k) / (2k + 1)) / (2k + 2).  The counter is 64 bits wide
+// because it reaches 2n, past the 32-bit range for the largest counts.
+inline void next_coefficient(float& coefficient, long long& divisor)
+{
+    coefficient = coefficient / static_cast<float>(++divisor);
+    coefficient = coefficient / static_cast<float>(++divisor);
+}
+
+inline float lane3(__m128 v)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+
+} // namespace
+
+extern "C" void Kosinus(int n, float* out, float x)
+{
+    guard::require_sse();
+    guard::SaveArea area;
+    guard::save(area);
+    guard::after_save(x);
+
+    __m128 sum = _mm_setzero_ps();
+    const float x2 = x * x;
+    const float neg_x2 = 0.0f - x2;
+    const float x4 = x2 * x2;
+    const float neg_x6 = neg_x2 * x4;
+    const float x8 = x4 * x4;
+    __m128 power = _mm_setr_ps(neg_x6, x4, neg_x2, 1.0f); // lanes 0 .. 3
+    const __m128 step = _mm_set1_ps(x8);
+
+    float coefficient = 1.0f;
+    long long divisor = 0;
+    float tail_power = 1.0f;
+    bool add = true;
+    unsigned remaining = n > 0 ? static_cast<unsigned>(n) : 0;
+
+    // loop: one block of four terms.
+    for (; remaining >= 4; remaining -= 4) {
+        const float c3 = coefficient;
+        next_coefficient(coefficient, divisor);
+        const float c2 = coefficient;
+        next_coefficient(coefficient, divisor);
+        const float c1 = coefficient;
+        next_coefficient(coefficient, divisor);
+        const float c0 = coefficient;
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_setr_ps(c0, c1, c2, c3), power));
+        next_coefficient(coefficient, divisor);
+        power = _mm_mul_ps(power, step);
+        tail_power = lane3(power);
+    }
+
+    // jos_par: the rest, into lane 0, signs alternating from +.
+    for (; remaining != 0; --remaining) {
+        const __m128 term = _mm_set_ss(coefficient * tail_power);
+        sum = add ? _mm_add_ss(sum, term) : _mm_sub_ss(sum, term); // negativan
+        add = !add;
+        // dalje: x twice, not x^2 once.
+        next_coefficient(coefficient, divisor);
+        tail_power = (tail_power * x) * x;
+    }
+
+    // kraj: the store comes before the restore, which overwrites every
+    // vector register.
+    *out = _mm_cvtss_f32(lanes::sum(sum));
+    guard::restore(area);
+}

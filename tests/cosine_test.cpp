@@ -1,0 +1,68 @@
+// cosine_series as a user runs it: x and n on standard input, one line out.
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+Outcome cosine_series(const std::string& input) { return run_program({COSINE_SERIES}, input); }
+
+struct Line {
+    const char* input;
+    const char* output;
+};
+
+void PrintTo(const Line& l, std::ostream* os) { *os << '"' << l.input << '"'; }
+
+class CosineLines : public testing::TestWithParam<Line> {};
+
+TEST_P(CosineLines, Printed)
+{
+    Outcome r = cosine_series(GetParam().input);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(GetParam().output, r.out);
+    EXPECT_EQ("", r.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CosineLines,
+    testing::Values(Line{"1 4", "0.540\n"}, Line{"2 4", "-0.422\n"}, Line{"2 5", "-0.416\n"},
+                    Line{"3 4", "-1.137\n"}, // the lane order decides: term by term gives -1.138
+                    Line{"10 8", "-356.194\n"}, Line{"10 16", "-0.839\n"},
+                    Line{"3.14159 5", "-0.976\n"}, Line{"3.14159 10", "-1.000\n"},
+                    Line{"7 0", "0.000\n"}, Line{"-2.5 0", "0.000\n"},
+                    Line{"7 1", "1.000\n"}, Line{"1e30 1", "1.000\n"},
+                    Line{"0 1", "1.000\n"}, Line{"0 13", "1.000\n"}, Line{"-0 6", "1.000\n"},
+                    Line{"-3 4", "-1.137\n"},
+                    Line{"1.5707964 6", "-0.000\n"},
+                    Line{"10 21", "-nan\n"},
+                    Line{"100000 5", "inf\n"},
+                    Line{"2e0\n\n  5", "-0.416\n"}, Line{"2 5 trailing words", "-0.416\n"},
+                    Line{"2 5.9", "-0.416\n"}));
+
+struct Refusal {
+    const char* input;
+    const char* message;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << '"' << r.input << '"'; }
+
+class CosineRefuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(CosineRefuses, WithMessageAndStatus2)
+{
+    Outcome r = cosine_series(GetParam().input);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(std::string("cosine_series: ") + GetParam().message + "\n", r.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CosineRefuses,
+    testing::Values(Refusal{"", "expected a real number x"}, Refusal{"  \n", "expected a real number x"},
+                    Refusal{"abc 4", "expected a real number x"},
+                    Refusal{"2", "expected a term count n after x"},
+                    Refusal{"2 four", "expected a term count n after x"},
+                    Refusal{"2 -1", "the term count must not be negative"}));
+
+} // namespace
