@@ -18,3 +18,6 @@ show "min_angle < examples/min_angle.txt"
 
 show "cosine_series < examples/cosine_series.txt"
 "$bin/cosine_series/cosine_series" < "$examples/cosine_series.txt"
+
+show "qemu-arm -L /usr/arm-linux-gnueabihf common_char < examples/common_char.txt"
+qemu-arm -L /usr/arm-linux-gnueabihf "$bin/arm/common_char/common_char" < "$examples/common_char.txt"

@@ -1,0 +1,18 @@
+// common_char: reads two words of equal length and prints "DA" when some
+// byte of the second occurs in the first, "NE" when none does.  A failed
+// length check is reported with its line, 15: keep the check there.
+#include <cstdio>
+#include <cstring>
+
+#include "driver.h"
+#include "find_solution.h"
+
+int main()
+{
+    char s[256], t[256];
+    read_word(s, "none");
+    read_word(t, "only one");
+    require(strlen(s) == strlen(t));
+    std::puts(find_solution(s, t) != 0 ? "DA" : "NE");
+    return 0;
+}

@@ -1,0 +1,121 @@
+// common_char as a user runs it, under qemu-arm: two words on standard
+// input, "DA" or "NE" out, and the refusals.
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+Outcome run_arm(const std::string& program, const std::string& input)
+{
+    return run_program({QEMU_ARM, "-L", ARM_SYSROOT, program}, input);
+}
+
+Outcome common_char(const std::string& input) { return run_arm(COMMON_CHAR, input); }
+
+struct Answer {
+    const char* name;
+    std::string input;
+    const char* output;
+};
+
+void PrintTo(const Answer& a, std::ostream* os) { *os << a.name; }
+
+class CommonCharAnswers : public testing::TestWithParam<Answer> {};
+
+TEST_P(CommonCharAnswers, Printed)
+{
+    Outcome r = common_char(GetParam().input);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(GetParam().output, r.out);
+    EXPECT_EQ("", r.err);
+}
+
+const std::string k255a(255, 'a'), k255b(255, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CommonCharAnswers,
+    testing::Values(
+        Answer{"shared_anywhere", "abc cxy", "DA\n"}, Answer{"shared_anywhere_exchanged", "cxy abc", "DA\n"},
+        Answer{"none_shared", "abc xyz", "NE\n"}, Answer{"none_shared_exchanged", "xyz abc", "NE\n"},
+        Answer{"rearrangement", "abc cab", "DA\n"}, Answer{"not_a_rearrangement", "aa ab", "DA\n"},
+        Answer{"not_a_rearrangement_exchanged", "ab aa", "DA\n"},
+        Answer{"case_matters", "abc ABC", "NE\n"}, Answer{"one_char_same", "a a", "DA\n"},
+        Answer{"one_char_different", "a b", "NE\n"},
+        Answer{"words_on_two_lines", "abc\ncxy\n", "DA\n"},
+        Answer{"any_white_space", " \t\r\n\v\fabc \t\r\n\v\fxyz \f", "NE\n"},
+        Answer{"third_word_ignored", "abc xyz c", "NE\n"},
+        Answer{"third_word_of_other_length_ignored", "abc cab toolongword", "DA\n"},
+        Answer{"words_of_255_none_shared", k255a + " " + k255b, "NE\n"},
+        Answer{"words_of_255_shared", k255a + "\n" + std::string(254, 'b') + "a", "DA\n"},
+        Answer{"word_of_255_at_end_of_input", k255a + " " + k255a, "DA\n"},
+        // e-acute and e-grave in UTF-8 share their first byte, 0xC3.
+        Answer{"multi_byte_first_byte_shared", "\xC3\xA9 \xC3\xA8", "DA\n"},
+        Answer{"high_bytes_distinct", "\xFF\x80 \x7F\x81", "NE\n"}));
+
+TEST(CommonChar, IgnoresItsCommandLine)
+{
+    Outcome r = run_program({QEMU_ARM, "-L", ARM_SYSROOT, COMMON_CHAR, "abc", "xyz"}, "abc cab");
+    EXPECT_EQ("DA\n", r.out);
+}
+
+TEST(CommonChar, ReportsWordsOfDifferentLengths)
+{
+    for (const char* input : {"abc ab", "ab abc", "a " "bcd"}) {
+        Outcome r = common_char(input);
+        EXPECT_EQ(1, r.status) << input;
+        EXPECT_EQ("", r.out) << input;
+        EXPECT_EQ("common_char: 1.cpp:15: main: Assertion `strlen(s) == strlen(t)' failed.\n", r.err) << input;
+    }
+}
+
+struct Refusal {
+    const char* name;
+    std::string input;
+    const char* message;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class CommonCharRefuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(CommonCharRefuses, WithMessageAndStatus2)
+{
+    Outcome r = common_char(GetParam().input);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(std::string("common_char: ") + GetParam().message + "\n", r.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CommonCharRefuses,
+    testing::Values(Refusal{"no_words", "", "expected two words, found none"},
+                    Refusal{"only_blanks", " \n\t ", "expected two words, found none"},
+                    Refusal{"one_word", "abc\n", "expected two words, found only one"},
+                    Refusal{"first_word_of_256", std::string(256, 'a') + " " + std::string(256, 'b'),
+                            "a word is longer than 255 bytes"},
+                    Refusal{"second_word_of_256", k255a + " " + std::string(256, 'b'),
+                            "a word is longer than 255 bytes"},
+                    Refusal{"first_word_very_long", std::string(100000, 'a') + " b",
+                            "a word is longer than 255 bytes"}));
+
+// The driver object, linked by the C compiler with stand-in kernels in C:
+// any nonzero result is "DA".
+TEST(CommonCharDriver, AnswersWhatItsKernelReturns)
+{
+    for (auto [kernel, answer] : {std::pair{"0", "NE\n"}, {"1", "DA\n"}, {"7", "DA\n"}}) {
+        Outcome r = run_arm(std::string(DRIVER_WITH_KERNEL) + kernel, "abc abc");
+        EXPECT_EQ(0, r.status) << kernel;
+        EXPECT_EQ(answer, r.out) << kernel;
+    }
+}
+
+TEST(CommonCharDriver, ChecksLengthsBeforeCallingItsKernel)
+{
+    Outcome r = run_arm(std::string(DRIVER_WITH_KERNEL) + "1", "abc ab");
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find("1.cpp:15: main: Assertion `strlen(s) == strlen(t)' failed."));
+}
+
+} // namespace
