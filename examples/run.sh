@@ -21,3 +21,8 @@ show "cosine_series < examples/cosine_series.txt"
 
 show "qemu-arm -L /usr/arm-linux-gnueabihf common_char < examples/common_char.txt"
 qemu-arm -L /usr/arm-linux-gnueabihf "$bin/arm/common_char/common_char" < "$examples/common_char.txt"
+
+# matrix_frame is an object: link it, as a user would, with a frame in C.
+gcc "$bin/matrix_frame/matrix_frame.o" "$examples/matrix_frame/frame_border.c" -o "$bin/matrix_frame_border"
+show "cd examples/matrix_frame && gcc matrix_frame.o frame_border.c -o matrix_frame_border && ./matrix_frame_border"
+(cd "$examples/matrix_frame" && "$bin/matrix_frame_border")

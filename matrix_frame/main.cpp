@@ -1,0 +1,49 @@
+// matrix_frame: reads an n x m matrix from the file "in2", hands it with a
+// zero-filled result matrix of the same shape to the outside routine frame,
+// and prints the result matrix with three decimals.  n and m reach frame
+// exactly as read; a count below zero makes every loop here run no times.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "row_table.h"
+
+extern "C" void frame(float** a, int n, int m, float** b);
+
+int main()
+{
+    const char* program = "matrix_frame";
+    std::FILE* in = std::fopen("in2", "r");
+    if (in == nullptr) {
+        std::fprintf(stderr, "%s: cannot open in2: %s\n", program, std::strerror(errno));
+        return 2;
+    }
+    int n, m;
+    if (std::fscanf(in, "%d%d", &n, &m) != 2) {
+        if (std::ferror(in))
+            std::fprintf(stderr, "%s: cannot read in2: %s\n", program, std::strerror(errno));
+        else
+            std::fprintf(stderr, "%s: in2 does not begin with the two counts n and m\n", program);
+        return 2;
+    }
+    rows::require_memory(program, "the two matrices", 2 * rows::table_bytes(n, m));
+
+    // Both come zero-filled: a's unread elements hold 0.0, and b is the
+    // zero matrix frame is promised.
+    float** a = rows::table(program, n, m);
+    float** b = rows::table(program, n, m);
+
+    rows::FloatReader elements(in);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < m; ++j)
+            elements.read(&a[i][j]);
+
+    frame(a, n, m, b);
+
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j)
+            std::printf("%.3f ", static_cast<double>(b[i][j]));
+        std::printf("\n");
+    }
+    return 0;
+}

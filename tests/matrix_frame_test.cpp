@@ -1,0 +1,182 @@
+// The matrix_frame object linked with small frames written in C, run in a
+// directory holding the "in2" of each case.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+Outcome matrix_frame(const char* frame, const std::string* in2, std::vector<std::string> args = {})
+{
+    TempDir dir;
+    if (in2 != nullptr)
+        dir.write("in2", *in2);
+    args.insert(args.begin(), std::string(MATRIX_FRAME_WITH) + frame);
+    return run_program(args, "", dir.path());
+}
+
+Outcome matrix_frame(const char* frame, const std::string& in2) { return matrix_frame(frame, &in2); }
+
+// What the driver prints for an n x m matrix: the C library's "%.3f " per
+// element and a newline per row.
+std::string printed(int n, int m, const std::vector<float>& elements)
+{
+    std::string text;
+    char cell[64];
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            std::snprintf(cell, sizeof cell, "%.3f ", static_cast<double>(elements[i * m + j]));
+            text += cell;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+struct Shape {
+    const char* in2;
+    int rows, columns; // of what is printed
+};
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << '"' << s.in2 << '"'; }
+
+class WritesNothing : public testing::TestWithParam<Shape> {};
+
+TEST_P(WritesNothing, PrintsTheZeroMatrix)
+{
+    const Shape& s = GetParam();
+    Outcome r = matrix_frame("writes_nothing", s.in2);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(printed(s.rows, s.columns, std::vector<float>(s.rows * s.columns, 0.0f)), r.out);
+    EXPECT_EQ("", r.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WritesNothing,
+    testing::Values(Shape{"2 3\n1 2 3\n4 5 6\n", 2, 3}, Shape{"2 3", 2, 3}, Shape{"1 1 7", 1, 1},
+                    Shape{"0 3", 0, 0}, Shape{"0 0", 0, 0}, Shape{"3 0", 3, 0}, Shape{"-1 3", 0, 0},
+                    Shape{"2 -5", 2, 0}, Shape{"-2 -2", 0, 0}));
+
+TEST(MatrixFrame, EveryLineEndsWithABlankAndANewline)
+{
+    Outcome r = matrix_frame("writes_nothing", "2 3");
+    EXPECT_EQ("0.000 0.000 0.000 \n0.000 0.000 0.000 \n", r.out);
+}
+
+// The "reports" frame names on standard error what it was handed, copies a
+// into b and then spoils a.
+struct Handed {
+    const char* name;
+    const char* in2;
+    int n, m;
+    std::vector<float> a;
+};
+
+void PrintTo(const Handed& h, std::ostream* os) { *os << h.name; }
+
+std::string report(const Handed& h)
+{
+    std::string text = "n=" + std::to_string(h.n) + " m=" + std::to_string(h.m) + " a=";
+    char cell[64];
+    for (float e : h.a) {
+        std::snprintf(cell, sizeof cell, "%a,", static_cast<double>(e));
+        text += cell;
+    }
+    return text + " b=zero\n";
+}
+
+class Reports : public testing::TestWithParam<Handed> {};
+
+TEST_P(Reports, HandsFrameTheMatrixAsReadAndPrintsOnlyB)
+{
+    const Handed& h = GetParam();
+    Outcome r = matrix_frame("reports", h.in2);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(report(h), r.err);
+    const int rows = h.n > 0 ? h.n : 0, columns = h.m > 0 ? h.m : 0;
+    EXPECT_EQ(printed(rows, columns, h.a), r.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Reports,
+    testing::Values(
+        Handed{"rows_on_lines", "2 3\n1 2 3\n4 5 6\n", 2, 3, {1, 2, 3, 4, 5, 6}},
+        Handed{"one_line", "2 3 1 2 3 4 5 6", 2, 3, {1, 2, 3, 4, 5, 6}},
+        Handed{"any_layout", "2\n3 1\t2\n\n3 4 5\r\n  6", 2, 3, {1, 2, 3, 4, 5, 6}},
+        Handed{"one_per_line", "3\n2\n1\n2\n3\n4\n5\n6\n", 3, 2, {1, 2, 3, 4, 5, 6}},
+        Handed{"numbers_after_ignored", "2 2 1 2 3 4 5 6 7", 2, 2, {1, 2, 3, 4}},
+        Handed{"text_after_ignored", "1 2 1 2 end", 1, 2, {1, 2}},
+        Handed{"single_precision", "1 3 0.1 16777217 1e-45", 1, 3, {0.1f, 16777216.0f, 1e-45f}},
+        Handed{"rounding_to_three_places", "1 3 1.2345 2.0005 -0.0004", 1, 3, {1.2345f, 2.0005f, -0.0004f}},
+        Handed{"ends_early", "2 2 1 2", 2, 2, {1, 2, 0, 0}},
+        Handed{"text_stops_reading", "2 2 1 x 3 4", 2, 2, {1, 0, 0, 0}},
+        Handed{"counts_only", "2 2", 2, 2, {0, 0, 0, 0}},
+        Handed{"no_rows", "0 4 1 2", 0, 4, {}},
+        Handed{"negative_rows", "-3 2 1 2", -3, 2, {}},
+        Handed{"negative_columns", "2 -1 1 2", 2, -1, {}}),
+    [](const testing::TestParamInfo<Handed>& info) { return std::string(info.param.name); });
+
+TEST(MatrixFrame, PrintsFromSinglePrecision)
+{
+    // 2.0005 lies just below 2.0005 in single precision, so it prints 2.000.
+    Outcome r = matrix_frame("writes_known", "2 3");
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("1.235 2.000 -0.000 \n0.000 0.000 0.000 \n", r.out);
+}
+
+TEST(MatrixFrame, ReadsIn2WhateverItsCommandLine)
+{
+    const std::string in2 = "1 2 5 6";
+    Outcome r = matrix_frame("reports", &in2, {"other", "in3"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("5.000 6.000 \n", r.out);
+}
+
+struct Refusal {
+    const char* name;
+    const char* in2; // nullptr: there is no in2
+    const char* message;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class Refuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(Refuses, WithMessageAndStatus2)
+{
+    const Refusal& c = GetParam();
+    const std::string in2 = c.in2 != nullptr ? c.in2 : "";
+    Outcome r = matrix_frame("reports", c.in2 != nullptr ? &in2 : nullptr);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(0u, r.err.rfind(std::string("matrix_frame: ") + c.message, 0)) << r.err;
+    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+    EXPECT_EQ('\n', r.err.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Refuses,
+    testing::Values(Refusal{"no_in2", nullptr, "cannot open in2: No such file or directory"},
+                    Refusal{"empty", "", "in2 does not begin with the two counts n and m"},
+                    Refusal{"one_count", "3", "in2 does not begin with the two counts n and m"},
+                    Refusal{"not_a_count", "x 3 1 2 3", "in2 does not begin with the two counts n and m"},
+                    Refusal{"larger_than_memory", "2000000000 2000000000", "the two matrices needs"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(MatrixFrame, RefusesAnIn2ThatIsADirectory)
+{
+    TempDir dir;
+    ASSERT_EQ(0, mkdir((dir.path() + "/in2").c_str(), 0700));
+    Outcome r = run_program({std::string(MATRIX_FRAME_WITH) + "reports"}, "", dir.path());
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("matrix_frame: cannot read in2: Is a directory\n", r.err);
+}
+
+} // namespace
