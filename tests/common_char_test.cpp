@@ -25,10 +25,7 @@ class CommonCharAnswers : public testing::TestWithParam<Answer> {};
 
 TEST_P(CommonCharAnswers, Printed)
 {
-    Outcome r = common_char(GetParam().input);
-    EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_EQ(GetParam().output, r.out);
-    EXPECT_EQ("", r.err);
+    expect_answer(common_char(GetParam().input), GetParam().output);
 }
 
 const std::string k255a(255, 'a'), k255b(255, 'b');
@@ -55,17 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommonChar, IgnoresItsCommandLine)
 {
-    Outcome r = run_program({QEMU_ARM, "-L", ARM_SYSROOT, COMMON_CHAR, "abc", "xyz"}, "abc cab");
-    EXPECT_EQ("DA\n", r.out);
+    expect_answer(run_program({QEMU_ARM, "-L", ARM_SYSROOT, COMMON_CHAR, "abc", "xyz"}, "abc cab"), "DA\n");
 }
 
 TEST(CommonChar, ReportsWordsOfDifferentLengths)
 {
     for (const char* input : {"abc ab", "ab abc", "a " "bcd"}) {
+        SCOPED_TRACE(input);
         Outcome r = common_char(input);
-        EXPECT_EQ(1, r.status) << input;
-        EXPECT_EQ("", r.out) << input;
-        EXPECT_EQ("common_char: 1.cpp:15: main: Assertion `strlen(s) == strlen(t)' failed.\n", r.err) << input;
+        expect_refusal(r, 1, "common_char: ");
+        EXPECT_EQ("common_char: 1.cpp:15: main: Assertion `strlen(s) == strlen(t)' failed.\n", r.err);
     }
 }
 
@@ -82,8 +78,7 @@ class CommonCharRefuses : public testing::TestWithParam<Refusal> {};
 TEST_P(CommonCharRefuses, WithMessageAndStatus2)
 {
     Outcome r = common_char(GetParam().input);
-    EXPECT_EQ(2, r.status);
-    EXPECT_EQ("", r.out);
+    expect_refusal(r, 2, std::string("common_char: ") + GetParam().message);
     EXPECT_EQ(std::string("common_char: ") + GetParam().message + "\n", r.err);
 }
 
@@ -104,18 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommonCharDriver, AnswersWhatItsKernelReturns)
 {
     for (auto [kernel, answer] : {std::pair{"0", "NE\n"}, {"1", "DA\n"}, {"7", "DA\n"}}) {
-        Outcome r = run_arm(std::string(DRIVER_WITH_KERNEL) + kernel, "abc abc");
-        EXPECT_EQ(0, r.status) << kernel;
-        EXPECT_EQ(answer, r.out) << kernel;
+        SCOPED_TRACE(kernel);
+        expect_answer(run_arm(std::string(DRIVER_WITH_KERNEL) + kernel, "abc abc"), answer);
     }
 }
 
 TEST(CommonCharDriver, ChecksLengthsBeforeCallingItsKernel)
 {
     Outcome r = run_arm(std::string(DRIVER_WITH_KERNEL) + "1", "abc ab");
-    EXPECT_EQ(1, r.status);
-    EXPECT_EQ("", r.out);
-    EXPECT_NE(std::string::npos, r.err.find("1.cpp:15: main: Assertion `strlen(s) == strlen(t)' failed."));
+    expect_refusal(r, 1, "common_char: 1.cpp:15: main: Assertion `strlen(s) == strlen(t)' failed.");
 }
 
 } // namespace

@@ -18,10 +18,7 @@ class CosineLines : public testing::TestWithParam<Line> {};
 
 TEST_P(CosineLines, Printed)
 {
-    Outcome r = cosine_series(GetParam().input);
-    EXPECT_EQ(0, r.status);
-    EXPECT_EQ(GetParam().output, r.out);
-    EXPECT_EQ("", r.err);
+    expect_answer(cosine_series(GetParam().input), GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,8 +49,7 @@ class CosineRefuses : public testing::TestWithParam<Refusal> {};
 TEST_P(CosineRefuses, WithMessageAndStatus2)
 {
     Outcome r = cosine_series(GetParam().input);
-    EXPECT_EQ(2, r.status);
-    EXPECT_EQ("", r.out);
+    expect_refusal(r, 2, std::string("cosine_series: ") + GetParam().message);
     EXPECT_EQ(std::string("cosine_series: ") + GetParam().message + "\n", r.err);
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "MinUgao.h"
-#include "kosinus.h"
 #include "guard_probe.h"
+#include "kosinus.h"
 
 namespace {
 
@@ -35,6 +35,30 @@ void expect_state_kept(const Probe& probe)
     EXPECT_EQ(probe.fcw_in, probe.fcw_out) << std::hex << "x87 control word";
 }
 
+int probed_min_ugao(int n, int m, const float* const* a, const float* x)
+{
+    Probe probe = prepared(reinterpret_cast<const void*>(&MinUgao));
+    probe.rdi = static_cast<std::uint64_t>(n);
+    probe.rsi = static_cast<std::uint64_t>(m);
+    probe.rdx = reinterpret_cast<std::uint64_t>(a);
+    probe.rcx = reinterpret_cast<std::uint64_t>(x);
+    probe_call(&probe);
+    expect_state_kept(probe);
+    return static_cast<int>(probe.rax_out);
+}
+
+float probed_kosinus(int n, float x)
+{
+    float out = 0.0f;
+    Probe probe = prepared(reinterpret_cast<const void*>(&Kosinus));
+    probe.rdi = static_cast<std::uint64_t>(n);
+    probe.rsi = reinterpret_cast<std::uint64_t>(&out);
+    std::memcpy(probe.xmm_in[0], &x, sizeof x); // the argument x; lanes 1 to 3 keep their pattern
+    probe_call(&probe);
+    expect_state_kept(probe);
+    return out;
+}
+
 } // namespace
 
 TEST(KernelGuard, MinUgaoKeepsCallerStateAndDropsItsOwnFlags)
@@ -43,16 +67,7 @@ TEST(KernelGuard, MinUgaoKeepsCallerStateAndDropsItsOwnFlags)
     float row[1] = {0.0f};
     const float* table[2] = {row, row};
     float x[1] = {0.0f};
-
-    Probe probe = prepared(reinterpret_cast<const void*>(&MinUgao));
-    probe.rdi = 2;
-    probe.rsi = 0;
-    probe.rdx = reinterpret_cast<std::uint64_t>(table);
-    probe.rcx = reinterpret_cast<std::uint64_t>(x);
-    probe_call(&probe);
-
-    EXPECT_EQ(0u, static_cast<std::uint32_t>(probe.rax_out));
-    expect_state_kept(probe);
+    EXPECT_EQ(0, probed_min_ugao(2, 0, table, x));
 }
 
 TEST(KernelGuard, MinUgaoResultSurvivesTheRestore)
@@ -60,46 +75,17 @@ TEST(KernelGuard, MinUgaoResultSurvivesTheRestore)
     float first[2] = {1.0f, 0.0f}, second[2] = {0.0f, 1.0f};
     const float* table[2] = {first, second};
     float x[2] = {1.0f, 0.0f};
-
-    Probe probe = prepared(reinterpret_cast<const void*>(&MinUgao));
-    probe.rdi = 2;
-    probe.rsi = 2;
-    probe.rdx = reinterpret_cast<std::uint64_t>(table);
-    probe.rcx = reinterpret_cast<std::uint64_t>(x);
-    probe_call(&probe);
-
-    EXPECT_EQ(1u, static_cast<std::uint32_t>(probe.rax_out));
-    expect_state_kept(probe);
+    EXPECT_EQ(1, probed_min_ugao(2, 2, table, x));
 }
 
 TEST(KernelGuard, KosinusKeepsCallerStateAndDropsItsOwnFlags)
 {
     // x = 10, n = 21: x^40 overflows and meets a zero coefficient, raising
     // the overflow and invalid flags on the way.
-    const float x = 10.0f;
-    float out = 0.0f;
-
-    Probe probe = prepared(reinterpret_cast<const void*>(&Kosinus));
-    probe.rdi = 21;
-    probe.rsi = reinterpret_cast<std::uint64_t>(&out);
-    std::memcpy(probe.xmm_in[0], &x, sizeof x); // the argument x, lanes 1 to 3 keep their pattern
-    probe_call(&probe);
-
-    EXPECT_TRUE(std::isnan(out));
-    expect_state_kept(probe);
+    EXPECT_TRUE(std::isnan(probed_kosinus(21, 10.0f)));
 }
 
 TEST(KernelGuard, KosinusStoresItsSumBeforeTheRestore)
 {
-    const float x = 2.0f;
-    float out = 0.0f;
-
-    Probe probe = prepared(reinterpret_cast<const void*>(&Kosinus));
-    probe.rdi = 5;
-    probe.rsi = reinterpret_cast<std::uint64_t>(&out);
-    std::memcpy(probe.xmm_in[0], &x, sizeof x);
-    probe_call(&probe);
-
-    EXPECT_EQ(-0.41587305f, out);
-    expect_state_kept(probe);
+    EXPECT_EQ(-0.41587305f, probed_kosinus(5, 2.0f));
 }

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -51,10 +50,8 @@ class WritesNothing : public testing::TestWithParam<Shape> {};
 TEST_P(WritesNothing, PrintsTheZeroMatrix)
 {
     const Shape& s = GetParam();
-    Outcome r = matrix_frame("writes_nothing", s.in2);
-    EXPECT_EQ(0, r.status);
-    EXPECT_EQ(printed(s.rows, s.columns, std::vector<float>(s.rows * s.columns, 0.0f)), r.out);
-    EXPECT_EQ("", r.err);
+    expect_answer(matrix_frame("writes_nothing", s.in2),
+                  printed(s.rows, s.columns, std::vector<float>(s.rows * s.columns, 0.0f)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MatrixFrame, EveryLineEndsWithABlankAndANewline)
 {
-    Outcome r = matrix_frame("writes_nothing", "2 3");
-    EXPECT_EQ("0.000 0.000 0.000 \n0.000 0.000 0.000 \n", r.out);
+    expect_answer(matrix_frame("writes_nothing", "2 3"), "0.000 0.000 0.000 \n0.000 0.000 0.000 \n");
 }
 
 // The "reports" frame names on standard error what it was handed, copies a
@@ -125,9 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MatrixFrame, PrintsFromSinglePrecision)
 {
     // 2.0005 lies just below 2.0005 in single precision, so it prints 2.000.
-    Outcome r = matrix_frame("writes_known", "2 3");
-    EXPECT_EQ(0, r.status);
-    EXPECT_EQ("1.235 2.000 -0.000 \n0.000 0.000 0.000 \n", r.out);
+    expect_answer(matrix_frame("writes_known", "2 3"), "1.235 2.000 -0.000 \n0.000 0.000 0.000 \n");
 }
 
 TEST(MatrixFrame, ReadsIn2WhateverItsCommandLine)
@@ -152,12 +146,8 @@ TEST_P(Refuses, WithMessageAndStatus2)
 {
     const Refusal& c = GetParam();
     const std::string in2 = c.in2 != nullptr ? c.in2 : "";
-    Outcome r = matrix_frame("reports", c.in2 != nullptr ? &in2 : nullptr);
-    EXPECT_EQ(2, r.status);
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ(0u, r.err.rfind(std::string("matrix_frame: ") + c.message, 0)) << r.err;
-    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
-    EXPECT_EQ('\n', r.err.back());
+    expect_refusal(matrix_frame("reports", c.in2 != nullptr ? &in2 : nullptr), 2,
+                   std::string("matrix_frame: ") + c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,10 +163,8 @@ TEST(MatrixFrame, RefusesAnIn2ThatIsADirectory)
 {
     TempDir dir;
     ASSERT_EQ(0, mkdir((dir.path() + "/in2").c_str(), 0700));
-    Outcome r = run_program({std::string(MATRIX_FRAME_WITH) + "reports"}, "", dir.path());
-    EXPECT_EQ(2, r.status);
-    EXPECT_EQ("", r.out);
-    EXPECT_EQ("matrix_frame: cannot read in2: Is a directory\n", r.err);
+    expect_refusal(run_program({std::string(MATRIX_FRAME_WITH) + "reports"}, "", dir.path()), 2,
+                   "matrix_frame: cannot read in2: Is a directory");
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 // min_angle as a user runs it: text on standard input, one line out.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "run_program.h"
 
 namespace {
@@ -25,10 +23,7 @@ class MinAngleRuns : public testing::TestWithParam<Run> {};
 
 TEST_P(MinAngleRuns, PrintsTheKernelsAnswer)
 {
-    Outcome r = min_angle(GetParam().input);
-    EXPECT_EQ(0, r.status);
-    EXPECT_EQ(GetParam().output, r.out);
-    EXPECT_EQ("", r.err);
+    expect_answer(min_angle(GetParam().input), GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,9 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MinAngle, IgnoresItsCommandLine)
 {
-    Outcome r = min_angle("2 2 1 0 0 1 0 1", {"3", "--help"});
-    EXPECT_EQ(0, r.status);
-    EXPECT_EQ("0\n", r.out);
+    expect_answer(min_angle("2 2 1 0 0 1 0 1", {"3", "--help"}), "0\n");
 }
 
 struct Refusal {
@@ -75,11 +68,7 @@ class MinAngleRefuses : public testing::TestWithParam<Refusal> {};
 
 TEST_P(MinAngleRefuses, WithMessageAndStatus2)
 {
-    Outcome r = min_angle(GetParam().input);
-    EXPECT_EQ(2, r.status);
-    EXPECT_EQ("", r.out);
-    EXPECT_NE(std::string::npos, r.err.find(GetParam().message)) << r.err;
-    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+    expect_refusal(min_angle(GetParam().input), 2, std::string("min_angle: ") + GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"real_count", "2.5 2", "expected two non-negative counts"},
         Refusal{"negative_rows", "-1 2 1 0", "expected two non-negative counts"},
         Refusal{"negative_columns", "1 -2 1 0", "expected two non-negative counts"},
-        Refusal{"larger_than_memory", "2000000000 2000000000", "bytes"},
-        Refusal{"many_empty_rows", "2147483647 0", "bytes"}),
+        Refusal{"larger_than_memory", "2000000000 2000000000", "the matrix and the vector needs"},
+        Refusal{"many_empty_rows", "2147483647 0", "the matrix and the vector needs"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 } // namespace

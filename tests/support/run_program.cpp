@@ -1,9 +1,12 @@
 #include "run_program.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,4 +78,20 @@ Outcome run_program(const std::vector<std::string>& argv, const std::string& inp
     outcome.out = slurp(out);
     outcome.err = slurp(err);
     return outcome;
+}
+
+void expect_answer(const Outcome& r, const std::string& out)
+{
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(out, r.out);
+    EXPECT_EQ("", r.err);
+}
+
+void expect_refusal(const Outcome& r, int status, const std::string& message)
+{
+    EXPECT_EQ(status, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(0u, r.err.rfind(message, 0)) << r.err;
+    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+    EXPECT_TRUE(!r.err.empty() && r.err.back() == '\n') << r.err;
 }

@@ -15,6 +15,14 @@ struct Outcome {
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
                     const std::string& directory = "");
 
+// A normal run: status 0, exactly `out` on standard output, nothing on
+// standard error.
+void expect_answer(const Outcome& r, const std::string& out);
+
+// A refusal: `status`, nothing on standard output, and one line on standard
+// error that begins with `message`.
+void expect_refusal(const Outcome& r, int status, const std::string& message);
+
 // A fresh empty directory, removed with its files when the object goes.
 class TempDir {
 public:
