@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/packages.sh"
-need_packages "${BUILD_PACKAGES[@]}" libgtest-dev libbenchmark-dev gdb
+need_packages "${BUILD_PACKAGES[@]}" libgtest-dev googletest libbenchmark-dev gdb
 
 cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON
 cmake --build "$root/build" -j "$(nproc)"
