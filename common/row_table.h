@@ -11,6 +11,14 @@
 
 namespace rows {
 
+// Sizes saturate rather than wrap, so that no declared matrix, however
+// large, passes for a small one.
+inline unsigned long long size_sum(unsigned long long a, unsigned long long b)
+{
+    unsigned long long sum;
+    return __builtin_add_overflow(a, b, &sum) ? ~0ull : sum;
+}
+
 // What one row of m floats costs, the allocator's own header and minimum
 // block included; a row of no elements still takes a block.
 inline unsigned long long row_bytes(int m)
@@ -21,7 +29,11 @@ inline unsigned long long row_bytes(int m)
 // Memory for an n x m row table, its references included.
 inline unsigned long long table_bytes(int n, int m)
 {
-    return static_cast<unsigned long long>(n > 0 ? n : 0) * (sizeof(float*) + row_bytes(m));
+    unsigned long long bytes;
+    return __builtin_mul_overflow(static_cast<unsigned long long>(n > 0 ? n : 0),
+                                  sizeof(float*) + row_bytes(m), &bytes)
+               ? ~0ull
+               : bytes;
 }
 
 // A matrix larger than physical memory would not fail to allocate (Linux

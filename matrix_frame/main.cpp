@@ -26,7 +26,8 @@ int main()
             std::fprintf(stderr, "%s: in2 does not begin with the two counts n and m\n", program);
         return 2;
     }
-    rows::require_memory(program, "the two matrices", 2 * rows::table_bytes(n, m));
+    const unsigned long long matrix = rows::table_bytes(n, m);
+    rows::require_memory(program, "the two matrices", rows::size_sum(matrix, matrix));
 
     // Both come zero-filled: a's unread elements hold 0.0, and b is the
     // zero matrix frame is promised.

@@ -15,7 +15,7 @@ int main()
         return 2;
     }
     rows::require_memory(program, "the matrix and the vector",
-                         rows::table_bytes(n, m) + rows::row_bytes(m));
+                         rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)));
 
     float** a = rows::table(program, n, m);
     float* x = rows::floats(program, m);

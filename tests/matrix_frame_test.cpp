@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"empty", "", "in2 does not begin with the two counts n and m"},
                     Refusal{"one_count", "3", "in2 does not begin with the two counts n and m"},
                     Refusal{"not_a_count", "x 3 1 2 3", "in2 does not begin with the two counts n and m"},
-                    Refusal{"larger_than_memory", "2000000000 2000000000", "the two matrices needs"}),
+                    Refusal{"larger_than_memory", "2000000000 2000000000", "the two matrices needs"},
+                    Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the two matrices needs"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(MatrixFrame, RefusesAnIn2ThatIsADirectory)

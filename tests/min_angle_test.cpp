@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"negative_rows", "-1 2 1 0", "expected two non-negative counts"},
         Refusal{"negative_columns", "1 -2 1 0", "expected two non-negative counts"},
         Refusal{"larger_than_memory", "2000000000 2000000000", "the matrix and the vector needs"},
-        Refusal{"many_empty_rows", "2147483647 0", "the matrix and the vector needs"}),
+        Refusal{"many_empty_rows", "2147483647 0", "the matrix and the vector needs"},
+        // Its size in bytes passes 2^64 by only 2^33 - 8.
+        Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the matrix and the vector needs"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 } // namespace
