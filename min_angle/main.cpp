@@ -20,12 +20,12 @@ int main()
     float** a = rows::table(program, n, m);
     float* x = rows::floats(program, m);
 
-    rows::FloatReader in(stdin);
+    rows::FloatReader elements(stdin);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j)
-            in.read(&a[i][j]);
+            elements.read(&a[i][j]);
     for (int j = 0; j < m; ++j)
-        in.read(&x[j]);
+        elements.read(&x[j]);
 
     std::printf("%d\n", MinUgao(n, m, a, x));
     return 0;
