@@ -1,10 +1,11 @@
 // The cosine-series kernel.  Terms go four at a time through the lanes of
 // one vector (lane i holds term k + 3 - i of the block starting at term k),
 // the last n mod 4 one at a time into lane 0.  Every coefficient is made by
-// two rounded divisions from the previous one and every term is summed, with
-// no early exit: the order of the operations below decides the last bits of
-// the sum, and at times its third decimal, so it is written out exactly and
-// the file is compiled without contraction.
+// two rounded divisions from the previous one (until it is +0, which they no
+// longer change) and every term is summed, with no early exit: the order of
+// the operations below decides the last bits of the sum, and at times its
+// third decimal, so it is written out exactly and the file is compiled
+// without contraction.
 #include "kosinus.h"
 
 #include <xmmintrin.h>
@@ -47,12 +48,11 @@ extern "C" void Kosinus(int n, float* out, float x)
 
     float coefficient = 1.0f;
     long long divisor = 0;
-    float tail_power = 1.0f;
     bool add = true;
     unsigned remaining = n > 0 ? static_cast<unsigned>(n) : 0;
 
     // loop: one block of four terms.
-    for (; remaining >= 4; remaining -= 4) {
+    for (; remaining >= 4 && coefficient != 0.0f; remaining -= 4) {
         const float c3 = coefficient;
         next_coefficient(coefficient, divisor);
         const float c2 = coefficient;
@@ -63,8 +63,18 @@ extern "C" void Kosinus(int n, float* out, float x)
         sum = _mm_add_ps(sum, _mm_mul_ps(_mm_setr_ps(c0, c1, c2, c3), power));
         next_coefficient(coefficient, divisor);
         power = _mm_mul_ps(power, step);
-        tail_power = lane3(power);
     }
+
+    // The coefficient has underflowed to +0, and +0 divided by a positive
+    // counter stays +0: the divisions would change no bit, so they are left
+    // out.  The terms are still formed and summed, because 0 x inf is NaN and
+    // 0 x a negative power is -0, either of which the sum must see.
+    const __m128 zero = _mm_setzero_ps();
+    for (; remaining >= 4; remaining -= 4) {
+        sum = _mm_add_ps(sum, _mm_mul_ps(zero, power));
+        power = _mm_mul_ps(power, step);
+    }
+    float tail_power = lane3(power);
 
     // jos_par: the rest, into lane 0, signs alternating from +.
     for (; remaining != 0; --remaining) {

@@ -127,6 +127,36 @@ TEST(Kosinus, AgreesWithScalarModel)
     }
 }
 
+void expect_model(int n, float x)
+{
+    const float model = scalar_model(n, x), got = kosinus(n, x);
+    if (std::isnan(model))
+        EXPECT_TRUE(std::isnan(got)) << "x=" << x << " n=" << n;
+    else
+        EXPECT_EQ(bits(model), bits(got)) << "x=" << x << " n=" << n;
+}
+
+// Past some twenty terms the coefficient is +0 and the kernel stops dividing;
+// the model divides on, so the sweep shows that leaving those divisions out
+// changes no bit, for the x that overflow the power (0 x inf), flip the sign
+// of the zero terms, or are special.
+const float sweep_x[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -3.0f, 10.0f, 13.7f, 100.0f, 1e5f,
+                         1e-20f, 1e-40f, -1e-45f, 1e20f, -3.4e38f, NAN, -NAN, INFINITY, -INFINITY};
+
+TEST(Kosinus, AgreesWithScalarModelOverSweepOfCounts)
+{
+    for (const float x : sweep_x)
+        for (int n = 0; n <= 2000; ++n)
+            expect_model(n, x);
+}
+
+TEST(Kosinus, AgreesWithScalarModelAtLargeCounts)
+{
+    for (const float x : sweep_x)
+        for (const int n : {65536, 1000001, 3000003})
+            expect_model(n, x);
+}
+
 TEST(Kosinus, EvenInX)
 {
     std::mt19937 random(7);
