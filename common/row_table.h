@@ -1,10 +1,8 @@
 // What the matrix drivers share: building row tables whose unread elements
-// hold 0.0, refusing a matrix that this machine cannot hold, and reading the
-// elements one "%f" conversion each.  Only the C library is used, so the
-// drivers link with a plain C toolchain.
+// hold 0.0, and refusing a matrix that this machine cannot hold.  Only the C
+// library is used, so the drivers link with a plain C toolchain.
 #pragma once
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -79,42 +77,5 @@ inline float** table(const char* program, int n, int m)
         a[i] = floats(program, m);
     return a;
 }
-
-// Reads the elements, one "%f" conversion each.  A conversion that finds no
-// number stores nothing.  Once the stream has ended, or stands at a
-// character that cannot begin a number (and so is never consumed), every
-// later conversion fails the same way: those are skipped, so that a large
-// declared matrix with short input finishes at once.
-class FloatReader {
-public:
-    explicit FloatReader(std::FILE* in) : in_(in) {}
-
-    void read(float* element)
-    {
-        if (dry_)
-            return;
-        int got = std::fscanf(in_, "%f", element);
-        if (got == 1)
-            return;
-        int c = got == EOF ? EOF : std::getc(in_);
-        if (c == EOF) {
-            dry_ = true;
-            return;
-        }
-        std::ungetc(c, in_);
-        dry_ = !std::isspace(c) && !can_begin_number(c);
-    }
-
-private:
-    // What "%f" accepts first: a sign, a digit, a point, or inf / nan.
-    static bool can_begin_number(int c)
-    {
-        return std::isdigit(c) || c == '+' || c == '-' || c == '.' ||
-               c == 'i' || c == 'I' || c == 'n' || c == 'N';
-    }
-
-    std::FILE* in_;
-    bool dry_ = false;
-};
 
 } // namespace rows

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fixed3.h"
 #include "row_table.h"
+#include "scan.h"
 
 extern "C" void frame(float** a, int n, int m, float** b);
 
@@ -18,10 +20,11 @@ int main()
         std::fprintf(stderr, "%s: cannot open in2: %s\n", program, std::strerror(errno));
         return 2;
     }
+    scan::Reader elements(in);
     int n, m;
-    if (std::fscanf(in, "%d%d", &n, &m) != 2) {
-        if (std::ferror(in))
-            std::fprintf(stderr, "%s: cannot read in2: %s\n", program, std::strerror(errno));
+    if (!elements.read_int(&n) || !elements.read_int(&m)) {
+        if (elements.failed())
+            std::fprintf(stderr, "%s: cannot read in2: %s\n", program, std::strerror(elements.error()));
         else
             std::fprintf(stderr, "%s: in2 does not begin with the two counts n and m\n", program);
         return 2;
@@ -34,17 +37,18 @@ int main()
     float** a = rows::table(program, n, m);
     float** b = rows::table(program, n, m);
 
-    rows::FloatReader elements(in);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j)
-            elements.read(&a[i][j]);
+            elements.read_float(&a[i][j]);
 
     frame(a, n, m, b);
 
+    fixed3::Printer out(stdout);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < m; ++j)
-            std::printf("%.3f ", static_cast<double>(b[i][j]));
-        std::printf("\n");
+            out.value(b[i][j]);
+        out.newline();
     }
+    out.flush();
     return 0;
 }

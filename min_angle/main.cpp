@@ -2,16 +2,22 @@
 // prints which row lies at the smallest angle to the vector, counted from
 // the last row.
 #include <cstdio>
+#include <cstring>
 
 #include "MinUgao.h"
 #include "row_table.h"
+#include "scan.h"
 
 int main()
 {
     const char* program = "min_angle";
+    scan::Reader in(stdin);
     int n, m;
-    if (std::scanf("%d %d", &n, &m) != 2 || n < 0 || m < 0) {
-        std::fprintf(stderr, "%s: expected two non-negative counts n and m\n", program);
+    if (!in.read_int(&n) || !in.read_int(&m) || n < 0 || m < 0) {
+        if (in.failed())
+            std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(in.error()));
+        else
+            std::fprintf(stderr, "%s: expected two non-negative counts n and m\n", program);
         return 2;
     }
     rows::require_memory(program, "the matrix and the vector",
@@ -20,12 +26,11 @@ int main()
     float** a = rows::table(program, n, m);
     float* x = rows::floats(program, m);
 
-    rows::FloatReader elements(stdin);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j)
-            elements.read(&a[i][j]);
+            in.read_float(&a[i][j]);
     for (int j = 0; j < m; ++j)
-        elements.read(&x[j]);
+        in.read_float(&x[j]);
 
     std::printf("%d\n", MinUgao(n, m, a, x));
     return 0;

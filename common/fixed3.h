@@ -1,0 +1,130 @@
+// Printing single-precision values as printf's "%.3f" prints them widened
+// to double, byte for byte, without a printf call per value.
+//
+// A float is M * 2^E with M below 2^24, so 1000 times it is 125 M * 2^(E+3):
+// an integer times a power of two, exact in integer arithmetic.  Rounding
+// that to the nearest integer, ties to even as printf rounds an exact tie,
+// gives the printed digits: the integer part, the point, three decimals.
+// Only the C library is used, so the drivers link with a plain C toolchain.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace fixed3 {
+
+// Room enough for the longest: "-340282346638528859811704183484516925440.000".
+constexpr int longest = 48;
+
+// Writes the digits of the 128-bit number held in limbs (least significant
+// first, destroyed) at p; returns the end.
+inline char* whole(char* p, std::uint32_t limbs[4])
+{
+    char digits[longest];
+    int count = 0;
+    for (bool more = true; more;) {
+        std::uint64_t rest = 0;
+        more = false;
+        for (int i = 3; i >= 0; --i) {
+            const std::uint64_t part = (rest << 32) | limbs[i];
+            limbs[i] = static_cast<std::uint32_t>(part / 1000000000u);
+            rest = part % 1000000000u;
+            more = more || limbs[i] != 0;
+        }
+        for (int k = 0; k < 9 && (more || rest != 0 || count == 0); ++k, rest /= 10)
+            digits[count++] = static_cast<char>('0' + rest % 10);
+    }
+    while (count > 0)
+        *p++ = digits[--count];
+    return p;
+}
+
+// Writes v as "%.3f" prints (double)v at p; returns the end.
+inline char* put(char* p, float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const unsigned biased = (bits >> 23) & 0xFF;
+    const std::uint32_t fraction = bits & 0x7FFFFF;
+    if (bits >> 31)
+        *p++ = '-';
+    if (biased == 0xFF) {
+        std::memcpy(p, fraction != 0 ? "nan" : "inf", 3);
+        return p + 3;
+    }
+    const std::uint64_t mantissa = biased == 0 ? fraction : fraction | 0x800000;
+    const int exponent = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+
+    std::uint32_t limbs[4] = {0, 0, 0, 0};
+    unsigned thousandths = 0;
+    if (exponent >= 0) {
+        // An integer up to 2^128: its digits and ".000".
+        const int word = exponent / 32, shift = exponent % 32;
+        const std::uint64_t shifted = mantissa << shift;
+        limbs[word] = static_cast<std::uint32_t>(shifted);
+        if (word + 1 < 4)
+            limbs[word + 1] = static_cast<std::uint32_t>(shifted >> 32);
+    } else {
+        // 1000 v = 125 M / 2^(-E-3), below 2^34 as |v| < 2^24.
+        const std::uint64_t scaled = 125 * mantissa;
+        const int shift = -exponent - 3;
+        std::uint64_t rounded;
+        if (shift <= 0) {
+            rounded = scaled << -shift;
+        } else if (shift >= 40) {
+            rounded = 0; // below 2^-9: rounds to 0.000
+        } else {
+            const std::uint64_t rest = scaled & ((std::uint64_t(1) << shift) - 1);
+            const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+            rounded = scaled >> shift;
+            if (rest > half || (rest == half && (rounded & 1)))
+                ++rounded;
+        }
+        limbs[0] = static_cast<std::uint32_t>(rounded / 1000);
+        thousandths = static_cast<unsigned>(rounded % 1000);
+    }
+    p = whole(p, limbs);
+    p[0] = '.';
+    p[1] = static_cast<char>('0' + thousandths / 100);
+    p[2] = static_cast<char>('0' + thousandths / 10 % 10);
+    p[3] = static_cast<char>('0' + thousandths % 10);
+    return p + 4;
+}
+
+// Output gathered in a buffer and written in large pieces.
+class Printer {
+public:
+    explicit Printer(std::FILE* out) : out_(out) {}
+    ~Printer() { flush(); }
+
+    // One value with "%.3f ".
+    void value(float v)
+    {
+        if (end_ > sizeof buf_ - longest - 1)
+            flush();
+        char* p = put(buf_ + end_, v);
+        *p++ = ' ';
+        end_ = static_cast<std::size_t>(p - buf_);
+    }
+
+    void newline()
+    {
+        if (end_ == sizeof buf_)
+            flush();
+        buf_[end_++] = '\n';
+    }
+
+    void flush()
+    {
+        std::fwrite(buf_, 1, end_, out_);
+        end_ = 0;
+    }
+
+private:
+    std::FILE* out_;
+    char buf_[1 << 16];
+    std::size_t end_ = 0;
+};
+
+} // namespace fixed3

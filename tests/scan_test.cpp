@@ -1,0 +1,284 @@
+// The drivers' reader against the C library's fscanf on the same bytes:
+// every conversion must store or not as fscanf does, store the same bits,
+// and leave the next conversion where fscanf's ftell says.  The texts are
+// tables of the awkward cases and generated mixtures of every kind of token,
+// read through memory streams and through files, in chunks down to a byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scan.h"
+
+namespace {
+
+enum Kind { F, D };
+
+struct Outcome {
+    bool stored;
+    std::uint32_t bits;
+    long at;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::uint32_t bits_of(float f)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+std::vector<Outcome> by_fscanf(const std::string& text, const std::vector<Kind>& kinds)
+{
+    std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    std::vector<Outcome> out;
+    for (Kind k : kinds) {
+        float f = 0;
+        int d = 0;
+        const bool stored = (k == F ? std::fscanf(in, "%f", &f) : std::fscanf(in, "%d", &d)) == 1;
+        out.push_back({stored, stored ? (k == F ? bits_of(f) : std::uint32_t(d)) : 0, std::ftell(in)});
+    }
+    std::fclose(in);
+    return out;
+}
+
+// through_file: a real file, read with read(2); else a memory stream, read
+// with fread.
+std::vector<Outcome> by_reader(const std::string& text, const std::vector<Kind>& kinds, std::size_t chunk,
+                               bool through_file)
+{
+    std::FILE* in;
+    if (through_file) {
+        in = std::tmpfile();
+        std::fwrite(text.data(), 1, text.size(), in);
+        std::fflush(in);
+        lseek(fileno(in), 0, SEEK_SET);
+    } else {
+        in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    }
+    scan::Reader reader(in, chunk);
+    std::vector<Outcome> out;
+    for (Kind k : kinds) {
+        float f = 0;
+        int d = 0;
+        const bool stored = k == F ? reader.read_float(&f) : reader.read_int(&d);
+        out.push_back({stored, stored ? (k == F ? bits_of(f) : std::uint32_t(d)) : 0,
+                       static_cast<long>(reader.offset())});
+    }
+    EXPECT_FALSE(reader.failed());
+    std::fclose(in);
+    return out;
+}
+
+std::string shown(const std::string& text)
+{
+    std::string s;
+    for (unsigned char c : text) {
+        char hex[8];
+        if (c >= 0x20 && c < 0x7f)
+            s += static_cast<char>(c);
+        else
+            std::snprintf(hex, sizeof hex, "\\x%02x", c), s += hex;
+    }
+    return s;
+}
+
+void expect_same(const std::string& text, const std::vector<Kind>& kinds)
+{
+    const std::vector<Outcome> expected = by_fscanf(text, kinds);
+    for (bool through_file : {false, true})
+        for (std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7),
+                                  std::size_t(64), std::size_t(1) << 20}) {
+            const std::vector<Outcome> got = by_reader(text, kinds, chunk, through_file);
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                ASSERT_EQ(expected[k], got[k])
+                    << "conversion " << k << " (" << (kinds[k] == F ? "%f" : "%d") << ") of \"" << shown(text)
+                    << "\", chunk " << chunk << (through_file ? ", file" : ", memory") << ": fscanf "
+                    << expected[k].stored << " " << std::hex << expected[k].bits << std::dec << " at "
+                    << expected[k].at << ", reader " << got[k].stored << " " << std::hex << got[k].bits
+                    << std::dec << " at " << got[k].at;
+            }
+        }
+}
+
+// As the drivers read: two counts, then elements.
+std::vector<Kind> driver_kinds(std::size_t elements)
+{
+    std::vector<Kind> kinds{D, D};
+    kinds.insert(kinds.end(), elements, F);
+    return kinds;
+}
+
+class ReaderText : public testing::TestWithParam<const char*> {};
+
+TEST_P(ReaderText, ConvertsAsFscanf)
+{
+    const std::string text = GetParam();
+    expect_same(text, std::vector<Kind>(8, F));
+    expect_same(text, driver_kinds(6));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReaderText,
+    testing::Values("1 2 3 4 5 6 7", "1\n2\t3\n\n4 5\r\n6", "", "   ", "1 2", "1 x 3 4", "1 2 3 abc",
+                    "+-5 6 7", "-+5 6", "- 5 6", ". 5 6", "..5 6", "1e 5 6", "1e+ 5", "1e- 5", "1E5 1e+5 1e-5",
+                    "1.e5 .5e1 5.", "inf -inf nan 1", "INF Infinity -infinity +NaN", "infinity 2", "infinit 2",
+                    "ix 4 5", "nax 4", "in 4", "nan(123) 4", "nan(abc 4", "nan() 5", "0x1p3 2", "0x 3", "0x1p 3",
+                    "0x1p+ 3", "0X.8P-3 0x1.fffffep127 0x1p-149", "0xg 1", "1.5.5 2", "3,5 7", "1x2 3",
+                    "1 2 3 4 5 6 x", "16777217 16777219 33554435", "16777217.000000001 16777216.999999999", "0.5000000298023224 0.5000000298023223",
+                    "3.4028235e38 3.4028236e38 3.40282357e38 1e39 -1e39", "1e-45 7e-46 7.1e-46 1.4e-45 1e-50",
+                    "1.17549435e-38 1.1754942e-38", "00000000000000000000000000001.5 0.000000000000000000000000001",
+                    "123456789012345678901234567890 -0 +0 -0.0", "2147483647 2147483648 -2147483649 1",
+                    "99999999999999999999 1", "0x10 5", "+12 -7", "1e99999999999 1e-99999999999", "\v\f1\r\v2",
+                    "1\x80 2", "\xff 1"));
+
+TEST(Reader, EmbeddedZeroByteIsText)
+{
+    expect_same(std::string("1 2\0 3 4", 8), std::vector<Kind>(5, F));
+    expect_same(std::string("1 2 \0 3", 7), std::vector<Kind>(5, F));
+}
+
+// A token of every kind: plain decimals of all lengths and exponents, the
+// C library's own renderings of random floats and doubles, halfway cases
+// between floats with and without a nudge, and the spellings that are not
+// plain decimals.
+std::string token(std::mt19937& random)
+{
+    static const char* const odd[] = {
+        "inf", "-inf", "+INF", "infinity", "INFINITY", "infinit", "infx", "nan", "-nan", "NaN", "nan(1)",
+        "nan(0x7fffff)", "nan(", "nanx", "na", "n", "i", "in", "1e", "1e+", "1e-", "E5", "e", ".", "-.", "+.",
+        "+", "-", "..5", "1..2", "0x", "0x1p", "0x1p+", "0x.8", "0X1P-3", "0x1.fffffep127", "0x1.8p-140",
+        "0xg", "abc", "x", ",", "3,5", "-x", "+-1", "--1", "1e5x", "1.5e", "0x1e", "\x80", "9", "0", "-0"};
+    std::uniform_int_distribution<int> pick(0, 9), digit(0, 9), length(1, 30), exp(-60, 60);
+    char text[160];
+    std::uniform_int_distribution<std::uint32_t> any32;
+    std::uniform_int_distribution<std::uint64_t> any64;
+    switch (pick(random)) {
+    case 0: {
+        std::string s = random() % 2 ? "-" : random() % 2 ? "+" : "";
+        for (int k = length(random); k > 0; --k)
+            s += char('0' + digit(random));
+        if (random() % 2) {
+            s += '.';
+            for (int k = length(random) % 12; k > 0; --k)
+                s += char('0' + digit(random));
+        }
+        if (random() % 2) {
+            s += random() % 2 ? 'e' : 'E';
+            if (random() % 3 == 0)
+                s += '-';
+            s += std::to_string(exp(random) / 2);
+        }
+        return s;
+    }
+    case 1: {
+        float f;
+        const std::uint32_t b = any32(random);
+        std::memcpy(&f, &b, sizeof f);
+        static const char* const forms[] = {"%.9g", "%.6g", "%.8e", "%f", "%a", "%.3f"};
+        std::snprintf(text, sizeof text, forms[random() % 6], static_cast<double>(f));
+        return text;
+    }
+    case 2: {
+        double v;
+        const std::uint64_t b = any64(random);
+        std::memcpy(&v, &b, sizeof v);
+        std::snprintf(text, sizeof text, random() % 2 ? "%.17g" : "%.12g", v);
+        return text;
+    }
+    case 3: {
+        // Exactly halfway between a float and the next, written out in full,
+        // or nudged off by a digit far down.
+        std::uniform_int_distribution<int> scale(-30, 40);
+        const float f = std::ldexp(static_cast<float>(1 + (any32(random) & 0xFFFFFF)), scale(random) - 23);
+        const double half = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2;
+        if (random() % 2) {
+            // Rounded to 15 to 17 digits: the decimals that come closest to
+            // a halfway point without being it.
+            std::snprintf(text, sizeof text, "%.*g", 15 + int(random() % 3), half);
+            return text;
+        }
+        std::snprintf(text, sizeof text, "%.70f", half);
+        std::string s = text;
+        while (s.back() == '0')
+            s.pop_back();
+        const int nudge = random() % 3;
+        if (nudge == 1)
+            s += "000000001";
+        if (nudge == 2 && s.find('.') != std::string::npos) {
+            // Just below: the last digit one less, followed by nines.
+            std::size_t k = s.size() - 1;
+            while (s[k] == '0' || s[k] == '.')
+                s[k] = s[k] == '0' ? '9' : '.', --k;
+            s[k] -= 1;
+            s += "999999";
+        }
+        return s;
+    }
+    case 4:
+        return odd[random() % (sizeof odd / sizeof *odd)];
+    case 5: {
+        // Short decimals with small exponents, the common shape of data.
+        std::snprintf(text, sizeof text, "%d.%0*de%d", int(random() % 100000), int(random() % 7),
+                      int(random() % 1000000), exp(random) / 3);
+        return text;
+    }
+    case 6:
+        std::snprintf(text, sizeof text, "%d", int(any32(random)));
+        return text;
+    default: {
+        std::uniform_real_distribution<float> data(-1000.0f, 1000.0f);
+        std::snprintf(text, sizeof text, "%.*f", int(random() % 8), static_cast<double>(data(random)));
+        return text;
+    }
+    }
+}
+
+TEST(Reader, GeneratedTokensConvertAsFscanf)
+{
+    static const char* const gaps[] = {" ", "\t", "\n", "\r\n", "\v", "\f", "  \n ", ""};
+    std::mt19937 random(20261222);
+    for (int trial = 0; trial < 1500; ++trial) {
+        std::string text;
+        const int tokens = 1 + trial % 12;
+        for (int k = 0; k < tokens; ++k) {
+            if (k > 0 || random() % 4 == 0)
+                text += gaps[random() % 7 + (random() % 20 == 0)]; // now and then, no gap at all
+            text += token(random);
+        }
+        if (random() % 2)
+            text += gaps[random() % 7];
+        std::vector<Kind> kinds(tokens + 3, F);
+        if (trial % 3 == 0)
+            kinds = driver_kinds(tokens + 1);
+        expect_same(text, kinds);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// A run far longer than a chunk makes the buffer grow and still converts.
+TEST(Reader, RunLongerThanTheBuffer)
+{
+    std::string digits(5000, '7');
+    expect_same("1 " + digits + ".5 2 " + digits + "x 3", std::vector<Kind>(6, F));
+}
+
+TEST(Reader, StandardInputThatIsADirectoryIsAnError)
+{
+    std::FILE* in = std::fopen("/", "r");
+    ASSERT_NE(nullptr, in);
+    scan::Reader reader(in);
+    int d = 0;
+    EXPECT_FALSE(reader.read_int(&d));
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(EISDIR, reader.error());
+    std::fclose(in);
+}
+
+} // namespace
