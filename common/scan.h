@@ -103,6 +103,9 @@ public:
         : in_(in), fd_(fileno(in)), chunk_(chunk > 0 ? chunk : 1)
     {
     }
+    ~Reader() { std::free(buf_); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     // One "%f" conversion; true when it stored a value in *out.
     bool read_float(float* out) { return convert(Float, out); }
@@ -119,15 +122,15 @@ public:
     unsigned long long offset() const { return dropped_ + pos_; }
 
 private:
-    enum Kind { Float, Int, None };
+    enum Kind { Float, Int };
 
     bool convert(Kind kind, void* out)
     {
-        // Once a conversion has met the end of input, every later one fails;
-        // once one has failed without consuming anything, every later one of
-        // its kind fails the same way ("%f" consumes a lone point, "%d"
-        // does not).
-        if (dry_ || kind == stuck_)
+        // Once a conversion has met the end of input, every later one fails.
+        // One that failed without consuming anything fails again the same
+        // way for as long as the input stands there: for its own kind only,
+        // as "%f" consumes a lone point that "%d" does not.
+        if (dry_ || stuck_at_[kind] == offset())
             return false;
         for (;;) {
             while (pos_ < end_ && is_space(buf_[pos_]))
@@ -173,7 +176,7 @@ private:
         std::fclose(text);
         pos_ += static_cast<std::size_t>(consumed > 0 ? consumed : 0);
         if (stored != 1 && consumed <= 0)
-            stuck_ = kind;
+            stuck_at_[kind] = offset();
         return stored == 1;
     }
 
@@ -228,7 +231,7 @@ private:
     std::size_t capacity_ = 0, pos_ = 0, end_ = 0;
     unsigned long long dropped_ = 0;
     bool at_end_ = false, dry_ = false;
-    Kind stuck_ = None;
+    unsigned long long stuck_at_[2] = {~0ull, ~0ull};
     int error_ = 0;
 };
 

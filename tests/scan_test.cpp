@@ -137,6 +137,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "99999999999999999999 1", "0x10 5", "+12 -7", "1e99999999999 1e-99999999999", "\v\f1\r\v2",
                     "1\x80 2", "\xff 1"));
 
+// A "%d" that consumed nothing fails again only while the input stands
+// where it failed; a "%f" in between may move it (found by the fuzzer).
+TEST(Reader, StuckIntegerConversionResumesWhereAFloatMovedOn)
+{
+    expect_same("nf e+-x1", {D, F, D, F, D, D});
+    expect_same(". 5 6", {D, F, D, F});
+    expect_same("-x 7", {D, F, D, F});
+}
+
 TEST(Reader, EmbeddedZeroByteIsText)
 {
     expect_same(std::string("1 2\0 3 4", 8), std::vector<Kind>(5, F));
