@@ -8,6 +8,13 @@
 function(sse_program program kernel)
   add_library(${kernel} OBJECT ${kernel}.cpp)
   target_include_directories(${kernel} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/common)
+  if(SANITIZE)
+    # The kernel's stack is left unchecked: its instrumentation would call
+    # the sanitizer's runtime after the restore and so change the vector
+    # registers that the restore has just handed back.
+    target_compile_options(${kernel} PRIVATE
+      $<IF:$<CXX_COMPILER_ID:Clang>,SHELL:-mllvm -asan-stack=0,--param=asan-stack=0>)
+  endif()
   add_executable(${program} main.cpp)
   target_link_libraries(${program} PRIVATE ${kernel})
   set_target_properties(${program} PROPERTIES LINKER_LANGUAGE C)

@@ -14,5 +14,5 @@ int main()
     read_word(t, "only one");
     require(strlen(s) == strlen(t));
     std::puts(find_solution(s, t) != 0 ? "DA" : "NE");
-    return 0;
+    return finish_output("common_char");
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "output.h"
+
 // Reads one "%s" word of at most 255 bytes into `word`; ends the run with
 // status 2 when there is none or when it is longer.
 inline void read_word(char (&word)[256], const char* missing)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kosinus.h"
+#include "output.h"
 
 int main()
 {
@@ -23,5 +24,5 @@ int main()
     }
     Kosinus(n, &rezultat, x);
     std::printf("%.3f\n", static_cast<double>(rezultat));
-    return 0;
+    return finish_output("cosine_series");
 }

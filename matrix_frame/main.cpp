@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fixed3.h"
+#include "output.h"
 #include "row_table.h"
 #include "scan.h"
 
@@ -50,5 +51,5 @@ int main()
         out.newline();
     }
     out.flush();
-    return 0;
+    return finish_output(program);
 }

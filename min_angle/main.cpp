@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MinUgao.h"
+#include "output.h"
 #include "row_table.h"
 #include "scan.h"
 
@@ -33,5 +34,5 @@ int main()
         in.read_float(&x[j]);
 
     std::printf("%d\n", MinUgao(n, m, a, x));
-    return 0;
+    return finish_output(program);
 }

@@ -45,7 +45,7 @@ void TempDir::write(const std::string& name, const std::string& content) const
 }
 
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
-                    const std::string& directory)
+                    const std::string& directory, const std::string& output)
 {
     TempDir files;
     files.write("in", input);
@@ -57,7 +57,8 @@ Outcome run_program(const std::vector<std::string>& argv, const std::string& inp
         throw std::runtime_error("fork failed");
     if (child == 0) {
         int fd_in = open(in.c_str(), O_RDONLY);
-        int fd_out = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int fd_out = output.empty() ? open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                    : open(output.c_str(), O_WRONLY);
         int fd_err = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd_in < 0 || fd_out < 0 || fd_err < 0 || dup2(fd_in, 0) < 0 || dup2(fd_out, 1) < 0 ||
             dup2(fd_err, 2) < 0 || (!directory.empty() && chdir(directory.c_str()) != 0))

@@ -12,8 +12,10 @@ struct Outcome {
 };
 
 // argv[0] is the path of the program (or of the emulator that runs it).
+// Standard output goes to `output` when one is named (such as /dev/full),
+// and is then not collected.
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
-                    const std::string& directory = "");
+                    const std::string& directory = "", const std::string& output = "");
 
 // A normal run: status 0, exactly `out` on standard output, nothing on
 // standard error.

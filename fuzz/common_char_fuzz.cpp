@@ -1,0 +1,73 @@
+// common_char's driver, built for the host with the same kernel source, on
+// arbitrary standard input.  The words are the first two runs of non-space
+// bytes, each read as a C string: missing or longer than 255 bytes is
+// refused with status 2, unequal lengths fail the precondition with status
+// 1, else the answer says whether a byte of the second occurs in the first,
+// and is the same with the words exchanged.
+#include "hooks.h"
+#define main common_char_main
+#include "../common_char/1.cpp"
+#undef main
+#include "unhook.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "oracle.h"
+
+namespace {
+
+struct Words {
+    std::string first, second;
+    bool two = false, too_long = false;
+};
+
+Words words(const std::uint8_t* data, std::size_t size)
+{
+    Words w;
+    std::size_t k = 0;
+    std::string* word[] = {&w.first, &w.second};
+    for (std::string* into : word) {
+        while (k < size && std::isspace(data[k]))
+            ++k;
+        if (k == size)
+            return w;
+        const std::size_t start = k;
+        while (k < size && !std::isspace(data[k]))
+            ++k;
+        w.too_long = w.too_long || k - start > 255;
+        into->assign(reinterpret_cast<const char*>(data) + start, k - start);
+        if (w.too_long)
+            return w;
+    }
+    w.two = true;
+    return w;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const hooks::Run r = hooks::run(common_char_main, data, size);
+    const Words w = words(data, size);
+    if (!w.two || w.too_long) {
+        oracle::require_refusal(r, 2, "common_char");
+        return 0;
+    }
+    // A word holding a zero byte ends there as a C string.
+    const std::string s = w.first.c_str(), t = w.second.c_str();
+    if (s.size() != t.size()) {
+        hooks::check(r.status == 1 && r.out.empty() &&
+                           r.err == "common_char: 1.cpp:15: common_char_main: Assertion `strlen(s) == strlen(t)' "
+                                    "failed.\n",
+                       "unequal lengths fail the precondition", r);
+        return 0;
+    }
+    const bool shared = t.find_first_of(s) != std::string::npos;
+    oracle::require_answer(r, shared ? "DA\n" : "NE\n");
+    const std::string exchanged = w.second + " " + w.first;
+    const hooks::Run e =
+        hooks::run(common_char_main, reinterpret_cast<const std::uint8_t*>(exchanged.data()), exchanged.size());
+    hooks::check(e.status == 0 && e.out == r.out, "the same answer with the words exchanged", e);
+    return 0;
+}

@@ -1,0 +1,33 @@
+// cosine_series on arbitrary standard input: refused with status 2 and
+// nothing printed exactly when fscanf finds no x, no n, or a negative n;
+// otherwise one line, the kernel's sum of the x and n that fscanf reads,
+// as printf prints it; and the same for -x.
+#include "hooks.h"
+#define main cosine_series_main
+#include "../cosine_series/main.cpp"
+#undef main
+#include "unhook.h"
+
+#include "oracle.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* in = hooks::open_bytes(data, size);
+    float x;
+    int n = 0;
+    const bool usable = std::fscanf(in, "%f", &x) == 1 && std::fscanf(in, "%d", &n) == 1 && n >= 0;
+    std::fclose(in);
+    if (n > 10000000)
+        return 0; // the sum of many terms is the slow test's, not the fuzzer's
+    const hooks::Run r = hooks::run(cosine_series_main, data, size);
+    if (!usable) {
+        oracle::require_refusal(r, 2, "cosine_series");
+        return 0;
+    }
+    float sum, mirrored;
+    Kosinus(n, &sum, x);
+    Kosinus(n, &mirrored, -x);
+    oracle::require_answer(r, oracle::fixed3(sum, "\n"));
+    hooks::check(oracle::fixed3(mirrored, "\n") == r.out, "the sum is even in x", r);
+    return 0;
+}
