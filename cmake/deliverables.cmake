@@ -18,7 +18,7 @@ function(sse_program program kernel)
   add_executable(${program} main.cpp)
   target_link_libraries(${program} PRIVATE ${kernel})
   set_target_properties(${program} PROPERTIES LINKER_LANGUAGE C)
-  install(TARGETS ${program} DESTINATION bin)
+  install(TARGETS ${program} DESTINATION bin COMPONENT programs)
 endfunction()
 
 # ship_object(TARGET FILE): copies the one object of the object library

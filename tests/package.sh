@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Debian package of one build, as a user meets it: CPack makes it, its
+# control fields and files are what they should be, it unpacks into a
+# scratch root, a program runs from there, and each manual page in it is
+# lint-clean and its examples print what it says.  For armhf the programs
+# run under qemu-arm, and `cc` is the cross compiler, as on an armhf machine.
+# usage: package.sh BUILD_DIR amd64
+#        package.sh BUILD_DIR armhf QEMU_ARM SYSROOT
+set -euo pipefail
+build=$1 arch=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+debs=("$work"/out/*_"$arch".deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single $arch package in $work/out"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Depends)" = "libc6 (>= 2.34)" ] || fail "Depends: $(field Depends)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part"
+dpkg-deb --info "$deb" >/dev/null
+
+case $arch in
+    amd64) files="./usr/bin/cosine_series ./usr/bin/min_angle ./usr/lib/matrix_frame.o
+                  ./usr/share/man/man1/cosine_series.1.gz ./usr/share/man/man1/min_angle.1.gz
+                  ./usr/share/man/man3/matrix_frame.3.gz" ;;
+    armhf) files="./usr/bin/common_char ./usr/lib/common_char_driver.o
+                  ./usr/share/man/man1/common_char.1.gz ./usr/share/man/man3/common_char_driver.3.gz" ;;
+esac
+expected=$(printf '%s\n' $files | sort)
+got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
+[ "$got" = "$expected" ] || fail "files: $got"
+
+root=$work/root
+dpkg -x "$deb" "$root"
+bin=$work/bin
+mkdir "$bin"
+case $arch in
+    amd64)
+        answer=$(echo 2 2 1 0 0 1 1 0 | "$root/usr/bin/min_angle")
+        [ "$answer" = 1 ] || fail "min_angle from the package printed $answer"
+        ln -s "$root"/usr/bin/* "$bin"/ ;;
+    armhf)
+        qemu=$3 sysroot=$4
+        answer=$(echo abc cxy | "$qemu" -L "$sysroot" "$root/usr/bin/common_char")
+        [ "$answer" = DA ] || fail "common_char from the package printed $answer"
+        printf '#!/bin/sh\nexec "%s" -L "%s" "%s" "$@"\n' "$qemu" "$sysroot" "$root/usr/bin/common_char" > "$bin/common_char"
+        cat > "$bin/cc" <<CC
+#!/usr/bin/env bash
+# cc as on an armhf machine: what it links runs under qemu-arm.
+out=a.out previous=
+for arg in "\$@"; do [ "\$previous" = -o ] && out=\$arg; previous=\$arg; done
+arm-linux-gnueabihf-gcc "\$@" || exit
+mv "\$out" "\$out.arm"
+printf '#!/bin/sh\nexec "%s" -L "%s" "%s" "\$@"\n' "$qemu" "$sysroot" "\$PWD/\$out.arm" > "\$out"
+chmod +x "\$out"
+CC
+        chmod +x "$bin"/* ;;
+esac
+
+for page in "$root"/usr/share/man/man*/*.gz; do
+    mandoc -T lint -W warning "$page" || fail "$page is not lint-clean"
+    PATH="$bin:$PATH" "$here/man_examples.sh" "$page" "$root/usr"
+done
