@@ -5,6 +5,8 @@
 // per term, beside the bare coefficient chain, two dependent divisions by a
 // converted 64-bit counter per term, which bounds the kernel as long as it
 // divides; once the coefficient is +0 the kernel goes on without dividing.
+// Kosinus with no terms is what a call costs: the CPUID query and the
+// state save and restore.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -83,6 +85,8 @@ BENCHMARK(BM_ReadRows)->Apply(shapes);
 
 void per_term(benchmark::State& state, int64_t n)
 {
+    if (n == 0)
+        return;
     state.counters["time_per_term"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                                benchmark::Counter::kInvert);
@@ -115,7 +119,7 @@ void BM_CoefficientChain(benchmark::State& state)
     per_term(state, n);
 }
 
-BENCHMARK(BM_Kosinus)->Args({64, 8})->Args({4096, 8})->Args({1 << 20, 8})->Args({1 << 20, 400})->Args({1 << 20, 1 << 30});
+BENCHMARK(BM_Kosinus)->Args({0, 8})->Args({64, 8})->Args({4096, 8})->Args({1 << 20, 8})->Args({1 << 20, 400})->Args({1 << 20, 1 << 30});
 BENCHMARK(BM_Kosinus)->Args({200000000, 8})->Args({200000000, 1 << 30})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoefficientChain)->Arg(64)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_CoefficientChain)->Arg(200000000)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -113,8 +113,8 @@ public:
     // One "%d" conversion; true when it stored a value in *out.
     bool read_int(int* out) { return convert(Int, out); }
 
-    // Whether reading stopped on an error of the stream rather than its end;
-    // errno tells which.
+    // Whether reading stopped on an error of the stream rather than its end,
+    // and the errno value of that error.
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }
 

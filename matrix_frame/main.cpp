@@ -41,6 +41,12 @@ int main()
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j)
             elements.read_float(&a[i][j]);
+    // A file that ended is read as far as it goes; one that broke off is
+    // not the matrix.
+    if (elements.failed()) {
+        std::fprintf(stderr, "%s: cannot read in2: %s\n", program, std::strerror(elements.error()));
+        return 2;
+    }
 
     frame(a, n, m, b);
 

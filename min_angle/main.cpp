@@ -32,6 +32,12 @@ int main()
             in.read_float(&a[i][j]);
     for (int j = 0; j < m; ++j)
         in.read_float(&x[j]);
+    // Input that ended is read as far as it goes; input that broke off is
+    // not an answer.
+    if (in.failed()) {
+        std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(in.error()));
+        return 2;
+    }
 
     std::printf("%d\n", MinUgao(n, m, a, x));
     return finish_output(program);

@@ -278,6 +278,46 @@ TEST(Reader, RunLongerThanTheBuffer)
     expect_same("1 " + digits + ".5 2 " + digits + "x 3", std::vector<Kind>(6, F));
 }
 
+// A stream that breaks off after `good` bytes of text.
+std::FILE* breaking_stream(const char* text, std::size_t good)
+{
+    struct Source {
+        const char* text;
+        std::size_t left;
+    };
+    static Source source;
+    source = {text, good};
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* buf, std::size_t size) -> ssize_t {
+        Source* s = static_cast<Source*>(cookie);
+        if (s->left == 0) {
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t n = size < s->left ? size : s->left;
+        std::memcpy(buf, s->text, n);
+        s->text += n;
+        s->left -= n;
+        return static_cast<ssize_t>(n);
+    };
+    return fopencookie(&source, "r", io);
+}
+
+TEST(Reader, ReadErrorAfterSomeInputIsAnErrorNotAnEnd)
+{
+    std::FILE* in = breaking_stream("1 2 3 4", 4);
+    scan::Reader reader(in, 2);
+    float f[3] = {0, 0, 0};
+    EXPECT_TRUE(reader.read_float(&f[0]));
+    EXPECT_FALSE(reader.failed());
+    reader.read_float(&f[1]);
+    EXPECT_FALSE(reader.read_float(&f[2]));
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(EIO, reader.error());
+    EXPECT_EQ(1.0f, f[0]);
+    std::fclose(in);
+}
+
 TEST(Reader, StandardInputThatIsADirectoryIsAnError)
 {
     std::FILE* in = std::fopen("/", "r");
