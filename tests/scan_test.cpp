@@ -14,35 +14,19 @@
 #include <vector>
 
 #include "scan.h"
+#include "scan_outcomes.h"
 
 namespace {
 
-enum Kind { F, D };
-
-struct Outcome {
-    bool stored;
-    std::uint32_t bits;
-    long at;
-    bool operator==(const Outcome&) const = default;
-};
-
-std::uint32_t bits_of(float f)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+using outcomes::D;
+using outcomes::F;
+using outcomes::Kind;
+using outcomes::Outcome;
 
 std::vector<Outcome> by_fscanf(const std::string& text, const std::vector<Kind>& kinds)
 {
     std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    std::vector<Outcome> out;
-    for (Kind k : kinds) {
-        float f = 0;
-        int d = 0;
-        const bool stored = (k == F ? std::fscanf(in, "%f", &f) : std::fscanf(in, "%d", &d)) == 1;
-        out.push_back({stored, stored ? (k == F ? bits_of(f) : std::uint32_t(d)) : 0, std::ftell(in)});
-    }
+    std::vector<Outcome> out = outcomes::by_fscanf(in, kinds);
     std::fclose(in);
     return out;
 }
@@ -61,16 +45,9 @@ std::vector<Outcome> by_reader(const std::string& text, const std::vector<Kind>&
     } else {
         in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     }
-    scan::Reader reader(in, chunk);
-    std::vector<Outcome> out;
-    for (Kind k : kinds) {
-        float f = 0;
-        int d = 0;
-        const bool stored = k == F ? reader.read_float(&f) : reader.read_int(&d);
-        out.push_back({stored, stored ? (k == F ? bits_of(f) : std::uint32_t(d)) : 0,
-                       static_cast<long>(reader.offset())});
-    }
-    EXPECT_FALSE(reader.failed());
+    bool failed = true;
+    std::vector<Outcome> out = outcomes::by_reader(in, kinds, chunk, &failed);
+    EXPECT_FALSE(failed);
     std::fclose(in);
     return out;
 }
