@@ -1,12 +1,14 @@
 // matrix_frame on an arbitrary in2, with a frame that copies a into b: the
 // output must be the matrix that fscanf reads, printed by printf's "%.3f "
 // row by row; refused with status 2 and nothing printed exactly when
-// fscanf finds no two counts or the two matrices exceed memory.
+// fscanf finds no two counts within int or the two matrices exceed memory.
 #include "hooks.h"
 #define main matrix_frame_main
 #include "../matrix_frame/main.cpp"
 #undef main
 #include "unhook.h"
+
+#include <climits>
 
 #include "oracle.h"
 
@@ -21,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const hooks::Run r = hooks::run(matrix_frame_main, data, size);
     std::FILE* in = hooks::open_bytes(data, size);
-    int n, m;
-    if (std::fscanf(in, "%d%d", &n, &m) != 2 ||
-        rows::size_sum(rows::table_bytes(n, m), rows::table_bytes(n, m)) > hooks::memory) {
+    long n, m; // as "%d" reads them before narrowing
+    if (std::fscanf(in, "%ld%ld", &n, &m) != 2 || n < INT_MIN || n > INT_MAX || m < INT_MIN || m > INT_MAX ||
+        rows::size_sum(rows::table_bytes(int(n), int(m)), rows::table_bytes(int(n), int(m))) > hooks::memory) {
         oracle::require_refusal(r, 2, "matrix_frame");
     } else {
         const std::size_t rows = n > 0 ? n : 0, columns = m > 0 ? m : 0;

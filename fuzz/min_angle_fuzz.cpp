@@ -1,6 +1,6 @@
 // min_angle on arbitrary standard input: refused with status 2 and nothing
-// printed exactly when fscanf finds no two non-negative counts or the
-// matrix exceeds memory; otherwise the answer of the same kernel on the
+// printed exactly when fscanf finds no two non-negative counts within int or
+// the matrix exceeds memory; otherwise the answer of the same kernel on the
 // matrix and vector that fscanf reads.
 #include "hooks.h"
 #define main min_angle_main
@@ -8,14 +8,16 @@
 #undef main
 #include "unhook.h"
 
+#include <climits>
+
 #include "oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const hooks::Run r = hooks::run(min_angle_main, data, size);
     std::FILE* in = hooks::open_bytes(data, size);
-    int n, m;
-    if (std::fscanf(in, "%d %d", &n, &m) != 2 || n < 0 || m < 0 ||
+    long n, m; // as "%d" reads them before narrowing
+    if (std::fscanf(in, "%ld %ld", &n, &m) != 2 || n < 0 || m < 0 || n > INT_MAX || m > INT_MAX ||
         rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)) > hooks::memory) {
         oracle::require_refusal(r, 2, "min_angle");
     } else {
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<const float*> table;
         for (int i = 0; i < n; ++i)
             table.push_back(matrix.data() + std::size_t(i) * m);
-        const int expected = MinUgao(n, m, table.data(), matrix.data() + std::size_t(n) * m);
+        const int expected = MinUgao(int(n), int(m), table.data(), matrix.data() + std::size_t(n) * m);
         oracle::require_answer(r, std::to_string(expected) + "\n");
         hooks::check(expected >= 0 && (expected < n || expected == 0), "a row's position", r);
     }

@@ -3,7 +3,9 @@
 // descriptor (read with read(2)): every conversion must store or not as
 // the C library's fscanf does on the same bytes, store the same bits and
 // leave the next conversion where fscanf's ftell says.  The second byte
-// picks which conversions are "%d" rather than "%f".
+// picks which conversions are "%d" rather than "%f".  The reader may take no
+// more than a chunk beyond what it consumed, look at no byte twice, and
+// leaves a descriptor where it stopped consuming.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "scan_outcomes.h"
@@ -19,8 +22,13 @@ namespace {
 
 using outcomes::Outcome;
 
-void require_same(const std::vector<Outcome>& expected, const std::vector<Outcome>& got, const char* how)
+void require_same(const std::vector<Outcome>& expected, const std::vector<Outcome>& got, const std::string& overreach,
+                  const char* how)
 {
+    if (!overreach.empty()) {
+        std::fprintf(stderr, "through %s the reader reached too far: %s\n", how, overreach.c_str());
+        std::abort();
+    }
     for (std::size_t k = 0; k < expected.size(); ++k)
         if (!(expected[k] == got[k])) {
             std::fprintf(stderr, "conversion %zu through %s: fscanf %d %08x at %ld, reader %d %08x at %ld\n", k, how,
@@ -49,15 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Outcome> expected = outcomes::by_fscanf(in, kinds);
     std::fclose(in);
 
+    std::string overreach;
     in = fmemopen(text, length, "r");
-    require_same(expected, outcomes::by_reader(in, kinds, chunk), "a memory stream");
+    std::vector<Outcome> got = outcomes::by_reader(in, kinds, chunk, nullptr, &overreach);
+    require_same(expected, got, overreach, "a memory stream");
     std::fclose(in);
 
     const int fd = memfd_create("scan_fuzz", 0);
     if (fd < 0 || write(fd, text, length) != static_cast<ssize_t>(length) || lseek(fd, 0, SEEK_SET) != 0)
         std::abort();
     in = fdopen(fd, "r");
-    require_same(expected, outcomes::by_reader(in, kinds, chunk), "a descriptor");
+    got = outcomes::by_reader(in, kinds, chunk, nullptr, &overreach);
+    require_same(expected, got, overreach, "a descriptor");
+    // The reader has left the descriptor where fscanf's stream would stand.
+    if (lseek(fd, 0, SEEK_CUR) != got.back().at)
+        std::abort();
     std::fclose(in);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "count.h"
 #include "fixed3.h"
 #include "output.h"
 #include "row_table.h"
@@ -21,15 +22,16 @@ int main()
         std::fprintf(stderr, "%s: cannot open in2: %s\n", program, std::strerror(errno));
         return 2;
     }
-    scan::Reader elements(in);
-    int n, m;
-    if (!elements.read_int(&n) || !elements.read_int(&m)) {
+    scan::Reader elements(in, program);
+    long n_read, m_read;
+    if (!elements.read_long(&n_read) || !elements.read_long(&m_read)) {
         if (elements.failed())
             std::fprintf(stderr, "%s: cannot read in2: %s\n", program, std::strerror(elements.error()));
         else
             std::fprintf(stderr, "%s: in2 does not begin with the two counts n and m\n", program);
         return 2;
     }
+    const int n = checked_count(program, "n", n_read), m = checked_count(program, "m", m_read);
     const unsigned long long matrix = rows::table_bytes(n, m);
     rows::require_memory(program, "the two matrices", rows::size_sum(matrix, matrix));
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "MinUgao.h"
+#include "count.h"
 #include "output.h"
 #include "row_table.h"
 #include "scan.h"
@@ -12,9 +13,12 @@
 int main()
 {
     const char* program = "min_angle";
-    scan::Reader in(stdin);
-    int n, m;
-    if (!in.read_int(&n) || !in.read_int(&m) || n < 0 || m < 0) {
+    scan::Reader in(stdin, program);
+    long n_read, m_read;
+    const bool counted = in.read_long(&n_read) && in.read_long(&m_read);
+    const int n = counted ? checked_count(program, "n", n_read) : -1;
+    const int m = counted ? checked_count(program, "m", m_read) : -1;
+    if (n < 0 || m < 0) {
         if (in.failed())
             std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(in.error()));
         else

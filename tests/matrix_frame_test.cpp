@@ -157,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"one_count", "3", "in2 does not begin with the two counts n and m"},
                     Refusal{"not_a_count", "x 3 1 2 3", "in2 does not begin with the two counts n and m"},
                     Refusal{"larger_than_memory", "2000000000 2000000000", "the two matrices needs"},
-                    Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the two matrices needs"}),
+                    Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the two matrices needs"},
+                    Refusal{"rows_past_int", "4294967297 1 5", "the count n is out of range: more than 2147483647"},
+                    Refusal{"columns_past_int", "1 -2147483649 5",
+                            "the count m is out of range: less than -2147483648"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(MatrixFrame, RefusesAnIn2ThatIsADirectory)
@@ -166,6 +169,27 @@ TEST(MatrixFrame, RefusesAnIn2ThatIsADirectory)
     ASSERT_EQ(0, mkdir((dir.path() + "/in2").c_str(), 0700));
     expect_refusal(run_program({std::string(MATRIX_FRAME_WITH) + "reports"}, "", dir.path()), 2,
                    "matrix_frame: cannot read in2: Is a directory");
+}
+
+// in2 may be a FIFO: endless text after the counts is answered at once,
+// and the answer does not wait for the writer to close it.
+TEST(MatrixFrame, AnswersAnEndlessFifoAtOnce)
+{
+    TempDir dir;
+    const std::string program = std::string(MATRIX_FRAME_WITH) + "copies";
+    const char* script = "mkfifo in2 && { (printf '1 2 3 '; yes a | tr -d '\\n') > in2 2>/dev/null & } && "
+                         MEMORY_LIMIT " exec timeout 20 \"$0\"";
+    const Outcome r = run_program({"/bin/sh", "-c", script, program}, "", dir.path());
+    expect_answer(r, "3.000 0.000 \n");
+}
+
+TEST(MatrixFrame, AnswersWithoutWaitingForTheEndOfAFifo)
+{
+    TempDir dir;
+    const HeldOpen r =
+        run_with_input_held_open({std::string(MATRIX_FRAME_WITH) + "copies"}, "2 1 1.5 -2x", dir.path(), "in2");
+    EXPECT_TRUE(r.ended_while_open);
+    expect_answer(r.outcome, "1.500 \n-2.000 \n");
 }
 
 } // namespace

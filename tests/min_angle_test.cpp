@@ -58,7 +58,7 @@ TEST(MinAngle, IgnoresItsCommandLine)
 
 struct Refusal {
     const char* name;
-    const char* input;
+    std::string input;
     const char* message;
 };
 
@@ -83,7 +83,73 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"larger_than_memory", "2000000000 2000000000", "the matrix and the vector needs"},
         Refusal{"many_empty_rows", "2147483647 0", "the matrix and the vector needs"},
         // Its size in bytes passes 2^64 by only 2^33 - 8.
-        Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the matrix and the vector needs"}),
+        Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the matrix and the vector needs"},
+        // "%d" would narrow these to 3, 0 and -2147483648 without a word.
+        Refusal{"rows_past_int", "4294967299 2", "the count n is out of range: more than 2147483647"},
+        Refusal{"rows_past_long", "-99999999999999999999 1", "the count n is out of range: less than -2147483648"},
+        Refusal{"columns_past_int", "1 2147483648 1", "the count m is out of range: more than 2147483647"},
+        Refusal{"zero_bytes", std::string("\0\0\0", 3), "expected two non-negative counts"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// Endless or hostile streams after valid counts are answered at once and
+// within the memory of one read buffer, as a driver making one scanf call
+// per element answers them; each producer ends when the program does.
+struct Stream {
+    const char* name;
+    const char* producer;
+    const char* output;
+};
+
+void PrintTo(const Stream& c, std::ostream* os) { *os << c.name; }
+
+class MinAngleStreams : public testing::TestWithParam<Stream> {};
+
+TEST_P(MinAngleStreams, AnsweredAtOnceInBoundedMemory)
+{
+    const std::string pipeline = std::string("(") + GetParam().producer + ") 2>/dev/null | (" MEMORY_LIMIT
+                                 " exec timeout 20 \"$0\")";
+    expect_answer(run_program({"/bin/sh", "-c", pipeline, MIN_ANGLE}, ""), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Producers, MinAngleStreams,
+    testing::Values(
+        Stream{"letters", "printf '2 2 1 0 0 1 1 '; yes a | tr -d '\\n'", "1\n"},
+        Stream{"signs", "printf '2 2 1 0 0 1 1 '; yes - | tr -d '\\n'", "1\n"},
+        Stream{"zero_bytes", "printf '2 2 1 0 0 1 1 '; cat /dev/zero", "1\n"},
+        Stream{"open_nan_payload", "printf '2 2 1 0 0 1 1 nan('; yes x | tr -d '\\n'", "0\n"},
+        Stream{"infinity_then_letters", "printf '2 2 1 0 0 1 1 infinit'; yes y | tr -d '\\n'", "0\n"},
+        Stream{"partial_exponents", "printf '2 2 1 0 0 1 1 '; yes 1e+ | tr -d '\\n'", "0\n"},
+        // Each conversion takes one "1" and one "-": linear, not quadratic.
+        Stream{"numbers_without_gaps",
+               "printf '1 100000 '; yes 1- | head -c 400000 | tr -d '\\n'; printf ' 1'", "0\n"}),
+    [](const testing::TestParamInfo<Stream>& info) { return std::string(info.param.name); });
+
+TEST(MinAngle, RefusesEndlessZeroBytesAtOnce)
+{
+    expect_refusal(run_program({"/bin/sh", "-c", MEMORY_LIMIT " exec timeout 20 \"$0\" < /dev/zero", MIN_ANGLE}, ""),
+                   2, "min_angle: expected two non-negative counts");
+}
+
+// The answer does not wait for input that no conversion needs: the writer
+// still holds the pipe open.
+TEST(MinAngle, AnswersWithoutWaitingForTheEndOfInput)
+{
+    for (auto [input, output] : {std::pair{"1 1 1 1x", "0\n"}, {"2 2 1 0 0 1 1 0 ", "1\n"},
+                                 {"2 2 1 0 0 1 1 nan", "0\n"}, {"1 1 1 infinity", "0\n"}}) {
+        const HeldOpen r = run_with_input_held_open({MIN_ANGLE}, input);
+        EXPECT_TRUE(r.ended_while_open) << input;
+        expect_answer(r.outcome, output);
+    }
+}
+
+// A file on standard input is left just past the last byte consumed, so
+// that whoever reads it next goes on from there.
+TEST(MinAngle, LeavesAFileWhereItStoppedReading)
+{
+    expect_answer(run_program({"/bin/sh", "-c", "\"$0\"; cat", MIN_ANGLE}, "1 1 2 3\nREST\n"), "0\n\nREST\n");
+    expect_answer(run_program({"/bin/sh", "-c", "\"$0\"; cat", MIN_ANGLE}, "1 1 2 3x" + std::string(3 << 20, 'y')),
+                  "0\nx" + std::string(3 << 20, 'y'));
+}
 
 } // namespace

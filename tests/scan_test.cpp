@@ -32,7 +32,9 @@ std::vector<Outcome> by_fscanf(const std::string& text, const std::vector<Kind>&
 }
 
 // through_file: a real file, read with read(2); else a memory stream, read
-// with fread.
+// with fread.  Either way the reader must take at most a chunk beyond what
+// it consumed and look at no byte twice; a file is left where fscanf would
+// leave it.
 std::vector<Outcome> by_reader(const std::string& text, const std::vector<Kind>& kinds, std::size_t chunk,
                                bool through_file)
 {
@@ -46,8 +48,13 @@ std::vector<Outcome> by_reader(const std::string& text, const std::vector<Kind>&
         in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     }
     bool failed = true;
-    std::vector<Outcome> out = outcomes::by_reader(in, kinds, chunk, &failed);
+    std::string overreach;
+    std::vector<Outcome> out = outcomes::by_reader(in, kinds, chunk, &failed, &overreach);
     EXPECT_FALSE(failed);
+    EXPECT_EQ("", overreach) << "chunk " << chunk;
+    if (through_file && !out.empty()) {
+        EXPECT_EQ(out.back().at, lseek(fileno(in), 0, SEEK_CUR)) << "where the reader left the file";
+    }
     std::fclose(in);
     return out;
 }
@@ -65,12 +72,14 @@ std::string shown(const std::string& text)
     return s;
 }
 
-void expect_same(const std::string& text, const std::vector<Kind>& kinds)
+const std::vector<std::size_t> every_chunk{1, 2, 3, 7, 64, std::size_t(1) << 20};
+
+void expect_same(const std::string& text, const std::vector<Kind>& kinds,
+                 const std::vector<std::size_t>& chunks = every_chunk)
 {
     const std::vector<Outcome> expected = by_fscanf(text, kinds);
     for (bool through_file : {false, true})
-        for (std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7),
-                                  std::size_t(64), std::size_t(1) << 20}) {
+        for (std::size_t chunk : chunks) {
             const std::vector<Outcome> got = by_reader(text, kinds, chunk, through_file);
             for (std::size_t k = 0; k < kinds.size(); ++k) {
                 ASSERT_EQ(expected[k], got[k])
@@ -248,11 +257,39 @@ TEST(Reader, GeneratedTokensConvertAsFscanf)
     }
 }
 
-// A run far longer than a chunk makes the buffer grow and still converts.
-TEST(Reader, RunLongerThanTheBuffer)
+// A number far longer than a chunk makes the buffer grow and still
+// converts; text and white space of any length do not.
+TEST(Reader, NumberLongerThanTheBuffer)
 {
     std::string digits(5000, '7');
     expect_same("1 " + digits + ".5 2 " + digits + "x 3", std::vector<Kind>(6, F));
+}
+
+TEST(Reader, EndlessTextCostsOneChunk)
+{
+    for (const std::string& text : {std::string(1 << 22, 'a'), std::string(1 << 22, '-'), std::string(1 << 22, '\0'),
+                                    "nan(" + std::string(1 << 22, 'x'), "infinit" + std::string(1 << 22, 'y'),
+                                    std::string(1 << 22, ' ') + "5", "1-" + std::string(1 << 22, '1')}) {
+        std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+        scan::Reader reader(in, "reader", 4096);
+        float f;
+        for (int k = 0; k < 10; ++k)
+            reader.read_float(&f);
+        EXPECT_LE(reader.taken(), reader.offset() + 4096) << shown(text.substr(0, 12));
+        std::fclose(in);
+    }
+}
+
+// Past a mebibyte of digits strtof itself decides; digits and scale are
+// counted without wrapping either way.
+TEST(Reader, OverlongDecimalsConvertAsFscanf)
+{
+    const std::string zeros((std::size_t(1) << 20) + 10, '0');
+    expect_same("1" + zeros + " 0." + zeros + "5 1" + zeros + "e-1048587 -0." + zeros + "1e1048600 7",
+                std::vector<Kind>(6, F), {4096, std::size_t(1) << 20});
+    const std::string thousand = zeros.substr(0, 1000);
+    expect_same("1" + thousand + " 0." + thousand + "5 1" + thousand + "e-1030 4",
+                std::vector<Kind>(5, F));
 }
 
 // A stream that breaks off after `good` bytes of text.
@@ -283,7 +320,7 @@ std::FILE* breaking_stream(const char* text, std::size_t good)
 TEST(Reader, ReadErrorAfterSomeInputIsAnErrorNotAnEnd)
 {
     std::FILE* in = breaking_stream("1 2 3 4", 4);
-    scan::Reader reader(in, 2);
+    scan::Reader reader(in, "reader", 2);
     float f[3] = {0, 0, 0};
     EXPECT_TRUE(reader.read_float(&f[0]));
     EXPECT_FALSE(reader.failed());
@@ -300,8 +337,8 @@ TEST(Reader, StandardInputThatIsADirectoryIsAnError)
     std::FILE* in = std::fopen("/", "r");
     ASSERT_NE(nullptr, in);
     scan::Reader reader(in);
-    int d = 0;
-    EXPECT_FALSE(reader.read_int(&d));
+    long d = 0;
+    EXPECT_FALSE(reader.read_long(&d));
     EXPECT_TRUE(reader.failed());
     EXPECT_EQ(EISDIR, reader.error());
     std::fclose(in);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +83,70 @@ Outcome run_program(const std::vector<std::string>& argv, const std::string& inp
     outcome.out = slurp(out);
     outcome.err = slurp(err);
     return outcome;
+}
+
+HeldOpen run_with_input_held_open(const std::vector<std::string>& argv, const std::string& input,
+                                  const std::string& directory, const std::string& fifo, int seconds)
+{
+    TempDir files;
+    const std::string out = files.path() + "/out", err = files.path() + "/err";
+    const std::string fifo_path = directory + "/" + fifo;
+    int pipe_ends[2] = {-1, -1};
+    if (fifo.empty() ? pipe(pipe_ends) != 0 : mkfifo(fifo_path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make the pipe");
+
+    pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        int fd_in = fifo.empty() ? pipe_ends[0] : open("/dev/null", O_RDONLY);
+        int fd_out = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int fd_err = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd_in < 0 || fd_out < 0 || fd_err < 0 || dup2(fd_in, 0) < 0 || dup2(fd_out, 1) < 0 ||
+            dup2(fd_err, 2) < 0 || (!directory.empty() && chdir(directory.c_str()) != 0))
+            _exit(126);
+        if (fifo.empty())
+            close(pipe_ends[1]);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int writer = pipe_ends[1];
+    if (fifo.empty()) {
+        close(pipe_ends[0]);
+    } else {
+        // The FIFO opens for writing once the program has opened it to read.
+        while ((writer = open(fifo_path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            usleep(1000);
+        if (writer >= 0)
+            fcntl(writer, F_SETFL, 0);
+    }
+    // A program that ends before it has read everything is not a failure
+    // of the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (writer >= 0 && write(writer, input.data(), input.size()) != static_cast<ssize_t>(input.size()) &&
+        errno != EPIPE)
+        throw std::runtime_error("cannot write the input");
+
+    HeldOpen held;
+    int raw = 0;
+    pid_t ended;
+    while ((ended = waitpid(child, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        usleep(1000);
+    held.ended_while_open = ended == child;
+    if (writer >= 0)
+        close(writer);
+    if (ended != child && waitpid(child, &raw, 0) != child)
+        throw std::runtime_error("waitpid failed");
+    held.outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    held.outcome.out = slurp(out);
+    held.outcome.err = slurp(err);
+    return held;
 }
 
 void expect_answer(const Outcome& r, const std::string& out)

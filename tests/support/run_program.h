@@ -17,6 +17,17 @@ struct Outcome {
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
                     const std::string& directory = "", const std::string& output = "");
 
+// Runs the program with `input` written into a pipe whose writing end stays
+// open until the program ends, or until `seconds` have passed and it is
+// closed.  The pipe is standard input, or, when `fifo` is named, a FIFO of
+// that name in `directory` that the program opens itself.
+struct HeldOpen {
+    Outcome outcome;
+    bool ended_while_open = false; // the program did not wait for the end of input
+};
+HeldOpen run_with_input_held_open(const std::vector<std::string>& argv, const std::string& input,
+                                  const std::string& directory = "", const std::string& fifo = "", int seconds = 10);
+
 // A normal run: status 0, exactly `out` on standard output, nothing on
 // standard error.
 void expect_answer(const Outcome& r, const std::string& out);

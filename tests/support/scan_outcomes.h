@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "scan.h"
@@ -47,16 +48,44 @@ inline std::vector<Outcome> by_fscanf(std::FILE* in, const std::vector<Kind>& ki
         [&] { return std::ftell(in); });
 }
 
-// *failed: whether the reader met an error of the stream.
-inline std::vector<Outcome> by_reader(std::FILE* in, const std::vector<Kind>& kinds, std::size_t chunk,
-                                      bool* failed = nullptr)
+// "%d" as scanf gives it: strtol's value narrowed to int.
+inline bool read_int(scan::Reader& reader, int* d)
 {
-    scan::Reader reader(in, chunk);
+    long l;
+    if (!reader.read_long(&l))
+        return false;
+    *d = static_cast<int>(l);
+    return true;
+}
+
+// *failed: whether the reader met an error of the stream.  *overreach: the
+// first conversion after which the reader had taken more than one chunk
+// beyond what it consumed, or had looked at a byte twice (only the byte
+// that ends a number is looked at again, by the next conversion); empty
+// when there is none.
+inline std::vector<Outcome> by_reader(std::FILE* in, const std::vector<Kind>& kinds, std::size_t chunk,
+                                      bool* failed = nullptr, std::string* overreach = nullptr)
+{
+    scan::Reader reader(in, "reader", chunk);
+    unsigned long long conversions = 0;
+    std::string first_overreach;
     std::vector<Outcome> v = each(
-        kinds, [&](Kind k, float* f, int* d) { return k == F ? reader.read_float(f) : reader.read_int(d); },
+        kinds,
+        [&](Kind k, float* f, int* d) {
+            const bool stored = k == F ? reader.read_float(f) : read_int(reader, d);
+            ++conversions;
+            if (first_overreach.empty() &&
+                (reader.taken() > reader.offset() + chunk || reader.scanned() > reader.taken() + conversions))
+                first_overreach = "conversion " + std::to_string(conversions - 1) + ": consumed " +
+                                  std::to_string(reader.offset()) + ", taken " + std::to_string(reader.taken()) +
+                                  ", looked at " + std::to_string(reader.scanned());
+            return stored;
+        },
         [&] { return static_cast<long>(reader.offset()); });
     if (failed != nullptr)
         *failed = reader.failed();
+    if (overreach != nullptr)
+        *overreach = first_overreach;
     return v;
 }
 

@@ -1,0 +1,117 @@
+// The drivers' input, taken from the stream a chunk at a time.  The buffer
+// holds the bytes from the cursor on, where the conversion at hand begins;
+// everything before the cursor is dropped at the next refill, so white
+// space and rejected text of any length cost no more than one chunk, and
+// only a number longer than a chunk makes the buffer grow.
+#pragma once
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace scan {
+
+class Input {
+public:
+    // Reads `in` from where it stands.  A stream with a descriptor is read
+    // with read(2), which returns what is there, so that an answer does not
+    // wait for input it will never need; no one else may read the stream.
+    // `program` names the messages of a failure to hold the input.
+    Input(std::FILE* in, const char* program, std::size_t chunk)
+        : in_(in), fd_(fileno(in)), program_(program), chunk_(chunk > 0 ? chunk : 1)
+    {
+        start_ = fd_ >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+    }
+
+    // A file that can seek is left just past the last byte consumed, as the
+    // C library leaves it at exit, so that whoever reads it next goes on
+    // from there.
+    ~Input()
+    {
+        if (start_ >= 0)
+            ::lseek(fd_, start_ + static_cast<off_t>(offset()), SEEK_SET);
+        std::free(buf_);
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    char* cursor() const { return buf_ + pos_; }
+    char* limit() const { return buf_ + end_; }
+    // Everything before p is consumed.
+    void consume_to(const char* p) { pos_ = static_cast<std::size_t>(p - buf_); }
+
+    // Appends what the stream has next, keeping every byte from the cursor
+    // on, with one byte spare behind them; pointers into the buffer do not
+    // survive it.  False at the end of input or on an error of the stream.
+    bool refill()
+    {
+        if (at_end_)
+            return false;
+        if (pos_ > 0) {
+            std::memmove(buf_, buf_ + pos_, end_ - pos_);
+            dropped_ += pos_;
+            end_ -= pos_;
+            pos_ = 0;
+        }
+        if (capacity_ - end_ <= chunk_ / 2 + 1)
+            grow(end_ + chunk_ + 1 > 2 * capacity_ ? end_ + chunk_ + 1 : 2 * capacity_);
+        const std::size_t room = capacity_ - end_ - 1 < chunk_ ? capacity_ - end_ - 1 : chunk_;
+        ssize_t got;
+        if (fd_ >= 0) {
+            do
+                got = ::read(fd_, buf_ + end_, room);
+            while (got < 0 && errno == EINTR);
+        } else {
+            got = static_cast<ssize_t>(std::fread(buf_ + end_, 1, room, in_));
+            if (got == 0 && std::ferror(in_))
+                got = -1;
+        }
+        if (got <= 0) {
+            if (got < 0)
+                error_ = errno;
+            at_end_ = true;
+            return false;
+        }
+        end_ += static_cast<std::size_t>(got);
+        return true;
+    }
+
+    // Bytes consumed, as ftell would count them, and bytes taken from the
+    // stream.
+    unsigned long long offset() const { return dropped_ + pos_; }
+    unsigned long long taken() const { return dropped_ + end_; }
+
+    // Whether reading stopped on an error of the stream rather than its end,
+    // and the errno value of that error.
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
+    const char* program() const { return program_; }
+
+private:
+    void grow(std::size_t size)
+    {
+        char* bigger = static_cast<char*>(std::realloc(buf_, size));
+        if (bigger == nullptr) {
+            std::fprintf(stderr, "%s: cannot allocate %zu bytes for the input\n", program_, size);
+            std::exit(2);
+        }
+        buf_ = bigger;
+        capacity_ = size;
+    }
+
+    std::FILE* in_;
+    int fd_;
+    const char* program_;
+    std::size_t chunk_;
+    off_t start_;
+    char* buf_ = nullptr;
+    std::size_t capacity_ = 0, pos_ = 0, end_ = 0;
+    unsigned long long dropped_ = 0;
+    bool at_end_ = false;
+    int error_ = 0;
+};
+
+} // namespace scan

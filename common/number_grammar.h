@@ -1,0 +1,207 @@
+// What one "%d" or "%f" conversion of the C library's scanf reads, byte by
+// byte, as glibc's scanf reads it: the bytes it takes into the number, the
+// one byte after them that it looks at and puts back, and the bytes it
+// takes and then rejects ("nax" is read whole and stores nothing).  No
+// conversion looks further, so neither does anything that follows this
+// grammar: a number never waits for input, or holds more of it, than
+// scanf would.
+//
+// The grammar is fed the bytes after the white space that the conversion
+// skips, in as many pieces as they arrive, and keeps its place between
+// them, so that no byte is looked at twice however long the number is.
+#pragma once
+
+#include <cstddef>
+
+namespace scan {
+
+enum class Conversion { Int, Float };
+
+class NumberGrammar {
+public:
+    explicit NumberGrammar(Conversion kind) : state_(kind == Conversion::Int ? IntStart : FloatStart) {}
+
+    // Looks at the bytes from `p` on and returns where it stopped: before
+    // `end` once the conversion has read all it reads (then done()), or
+    // `end` when it wants more.
+    const char* feed(const char* p, const char* end)
+    {
+        first_ = p;
+        before_ = examined_;
+        while (p < end && state_ != Done)
+            p = step(p, end);
+        if (state_ != Done)
+            examined_ = at(p);
+        return p;
+    }
+
+    // There is no more input: the conversion ends where it stands.
+    void end_of_input()
+    {
+        if (state_ != Done)
+            end_here(examined_);
+    }
+
+    bool done() const { return state_ == Done; }
+
+    // Once done: how many bytes the conversion read, the one it looked at
+    // and put back included.
+    std::size_t examined() const { return examined_; }
+
+    // Once done: the length of the number when it is a plain decimal, "%d"'s
+    // "[+-]digits" or "%f"'s "[+-]digits[.digits][(e|E)[+-]digits]" (digits
+    // before or after the point, and digits after an exponent mark), which
+    // the conversion takes whole and stores; 0 for every other outcome,
+    // which the C library decides.
+    std::size_t plain() const { return plain_; }
+
+private:
+    enum State {
+        IntStart, IntSigned, IntDigits,
+        FloatStart, FloatSigned, Zero, Mantissa, N, Na, I, In, Inf, Infinity,
+        Done
+    };
+
+    static bool digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+    static bool hex_digit(char c) { return digit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6; }
+    static char lower(char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
+
+    // Bytes of this conversion before p.
+    std::size_t at(const char* p) const { return before_ + static_cast<std::size_t>(p - first_); }
+
+    // The number ends after `length` bytes, having taken them all.
+    void end_here(std::size_t length)
+    {
+        const bool plain = state_ == IntDigits || state_ == Zero ||
+                           (state_ == Mantissa && !hex_ && got_digit_ && got_e_ == exponent_digits_);
+        plain_ = plain ? length : 0;
+        state_ = Done;
+    }
+
+    // The byte at p ends the number; the conversion looks at it and puts it back.
+    const char* put_back(const char* p)
+    {
+        end_here(at(p));
+        examined_ = at(p) + 1;
+        return p + 1;
+    }
+
+    // The byte at p is taken, and with it the conversion ends: the last
+    // letter of "nan" or "infinity", or a wrong one, which fails it.
+    const char* take_last(const char* p)
+    {
+        state_ = Done;
+        examined_ = at(p) + 1;
+        return p + 1;
+    }
+
+    // The byte at p is taken; the conversion goes on in `next`.
+    const char* take(const char* p, State next)
+    {
+        state_ = next;
+        return p + 1;
+    }
+
+    // One step of the conversion at p, which is before end.
+    const char* step(const char* p, const char* end)
+    {
+        const char c = *p;
+        switch (state_) {
+        case IntStart:
+            if (c == '+' || c == '-')
+                return take(p, IntSigned);
+            [[fallthrough]];
+        case IntSigned:
+            if (!digit(c))
+                return put_back(p);
+            state_ = IntDigits;
+            [[fallthrough]];
+        case IntDigits:
+            while (p < end && digit(*p))
+                ++p;
+            return p < end ? put_back(p) : p;
+
+        case FloatStart:
+            if (c == '+' || c == '-')
+                return take(p, FloatSigned);
+            [[fallthrough]];
+        case FloatSigned:
+            if (lower(c) == 'n')
+                return take(p, N);
+            if (lower(c) == 'i')
+                return take(p, I);
+            if (c == '0')
+                return take(p, Zero);
+            state_ = Mantissa;
+            return mantissa(p, end);
+        case Zero:
+            // "0x" begins a hexadecimal number; any other byte goes on in
+            // the main loop, after a digit.
+            state_ = Mantissa;
+            if (lower(c) == 'x') {
+                hex_ = true;
+                return p + 1;
+            }
+            got_digit_ = true;
+            return mantissa(p, end);
+        case Mantissa:
+            return mantissa(p, end);
+
+        // "nan", "inf" and "infinity" in any case; the first wrong byte is
+        // taken and the conversion fails.
+        case N:
+            return lower(c) == 'a' ? take(p, Na) : take_last(p);
+        case Na:
+            return take_last(p);
+        case I:
+            return lower(c) == 'n' ? take(p, In) : take_last(p);
+        case In:
+            return lower(c) == 'f' ? take(p, Inf) : take_last(p);
+        case Inf:
+            // "inf" is whole; an "i" after it must begin "infinity".
+            matched_ = 0;
+            return lower(c) == 'i' ? take(p, Infinity) : put_back(p);
+        case Infinity:
+            if (lower(c) != "nity"[matched_] || ++matched_ == 4)
+                return take_last(p);
+            return p + 1;
+        case Done:
+            break;
+        }
+        return p;
+    }
+
+    // The main loop of "%f": digits, one point, and one exponent mark
+    // after a digit, with a sign only right after the mark.
+    const char* mantissa(const char* p, const char* end)
+    {
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (digit(c)) {
+                got_digit_ = true;
+                exponent_digits_ = got_e_;
+                after_e_ = false;
+            } else if (hex_ && !got_e_ && hex_digit(c)) {
+                got_digit_ = true;
+            } else if (after_e_ && (c == '+' || c == '-')) {
+                after_e_ = false;
+            } else if (got_digit_ && !got_e_ && lower(c) == (hex_ ? 'p' : 'e')) {
+                got_e_ = got_dot_ = after_e_ = true;
+            } else if (!got_dot_ && c == '.') {
+                got_dot_ = true;
+            } else {
+                return put_back(p);
+            }
+        }
+        return p;
+    }
+
+    State state_;
+    const char* first_ = nullptr;
+    std::size_t before_ = 0, examined_ = 0, plain_ = 0;
+    bool hex_ = false, got_digit_ = false, got_dot_ = false, got_e_ = false, after_e_ = false;
+    bool exponent_digits_ = false;
+    int matched_ = 0;
+};
+
+} // namespace scan
