@@ -5,17 +5,29 @@
 #pragma once
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "output.h"
 
 // Reads one "%s" word of at most 255 bytes into `word`; ends the run with
-// status 2 when there is none or when it is longer.
+// status 2 when there is none, when it is longer, when it holds a NUL byte
+// (the words are compared as strings, which would end there) or when
+// standard input cannot be read.
 inline void read_word(char (&word)[256], const char* missing)
 {
-    if (std::scanf("%255s", word) != 1) {
-        std::fprintf(stderr, "common_char: expected two words, found %s\n", missing);
+    int first = 0, last = 0;
+    if (std::scanf(" %n%255s%n", &first, word, &last) != 1) {
+        if (std::ferror(stdin))
+            std::fprintf(stderr, "common_char: cannot read standard input: %s\n", std::strerror(errno));
+        else
+            std::fprintf(stderr, "common_char: expected two words, found %s\n", missing);
+        std::exit(2);
+    }
+    if (std::strlen(word) != static_cast<std::size_t>(last - first)) {
+        std::fprintf(stderr, "common_char: a word holds a NUL byte\n");
         std::exit(2);
     }
     // The conversion stops at 255 bytes; the word has ended only if white

@@ -1,7 +1,7 @@
 // common_char's driver, built for the host with the same kernel source, on
 // arbitrary standard input.  The words are the first two runs of non-space
-// bytes, each read as a C string: missing or longer than 255 bytes is
-// refused with status 2, unequal lengths fail the precondition with status
+// bytes: missing, longer than 255 bytes or holding a NUL byte is refused
+// with status 2, unequal lengths fail the precondition with status
 // 1, else the answer says whether a byte of the second occurs in the first,
 // and is the same with the words exchanged.
 #include "hooks.h"
@@ -19,7 +19,7 @@ namespace {
 
 struct Words {
     std::string first, second;
-    bool two = false, too_long = false;
+    bool two = false, refused = false;
 };
 
 Words words(const std::uint8_t* data, std::size_t size)
@@ -35,9 +35,9 @@ Words words(const std::uint8_t* data, std::size_t size)
         const std::size_t start = k;
         while (k < size && !std::isspace(data[k]))
             ++k;
-        w.too_long = w.too_long || k - start > 255;
         into->assign(reinterpret_cast<const char*>(data) + start, k - start);
-        if (w.too_long)
+        w.refused = k - start > 255 || into->find('\0') != std::string::npos;
+        if (w.refused)
             return w;
     }
     w.two = true;
@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const hooks::Run r = hooks::run(common_char_main, data, size);
     const Words w = words(data, size);
-    if (!w.two || w.too_long) {
+    if (!w.two || w.refused) {
         oracle::require_refusal(r, 2, "common_char");
         return 0;
     }
-    // A word holding a zero byte ends there as a C string.
-    const std::string s = w.first.c_str(), t = w.second.c_str();
+    const std::string& s = w.first;
+    const std::string& t = w.second;
     if (s.size() != t.size()) {
         hooks::check(r.status == 1 && r.out.empty() &&
                            r.err == "common_char: 1.cpp:15: common_char_main: Assertion `strlen(s) == strlen(t)' "

@@ -1,5 +1,6 @@
 // cosine_series on arbitrary standard input: refused with status 2 and
-// nothing printed exactly when fscanf finds no x, no n, or a negative n;
+// nothing printed exactly when fscanf finds no x, no n, or an n that is
+// negative or past int;
 // otherwise one line, the kernel's sum of the x and n that fscanf reads,
 // as printf prints it; and the same for -x.
 #include "hooks.h"
@@ -8,16 +9,18 @@
 #undef main
 #include "unhook.h"
 
+#include <climits>
+
 #include "oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::FILE* in = hooks::open_bytes(data, size);
     float x;
-    int n = 0;
-    const bool usable = std::fscanf(in, "%f", &x) == 1 && std::fscanf(in, "%d", &n) == 1 && n >= 0;
+    long n = 0; // as "%d" reads it before narrowing
+    const bool usable = std::fscanf(in, "%f", &x) == 1 && std::fscanf(in, "%ld", &n) == 1 && n >= 0 && n <= INT_MAX;
     std::fclose(in);
-    if (n > 10000000)
+    if (usable && n > 10000000)
         return 0; // the sum of many terms is the slow test's, not the fuzzer's
     const hooks::Run r = hooks::run(cosine_series_main, data, size);
     if (!usable) {
@@ -25,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     float sum, mirrored;
-    Kosinus(n, &sum, x);
-    Kosinus(n, &mirrored, -x);
+    Kosinus(int(n), &sum, x);
+    Kosinus(int(n), &mirrored, -x);
     oracle::require_answer(r, oracle::fixed3(sum, "\n"));
     hooks::check(oracle::fixed3(mirrored, "\n") == r.out, "the sum is even in x", r);
     return 0;

@@ -92,7 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"second_word_of_256", k255a + " " + std::string(256, 'b'),
                             "a word is longer than 255 bytes"},
                     Refusal{"first_word_very_long", std::string(100000, 'a') + " b",
-                            "a word is longer than 255 bytes"}));
+                            "a word is longer than 255 bytes"},
+                    // Compared as strings, "a\0c" would be "a": both words hold "c".
+                    Refusal{"nul_in_both_words", std::string("a\0c x\0c", 7), "a word holds a NUL byte"},
+                    Refusal{"nul_in_second_word", std::string("ab \0b", 5), "a word holds a NUL byte"}));
+
+TEST(CommonChar, ReportsWhyStandardInputCannotBeRead)
+{
+    const Outcome r =
+        run_program({"/bin/sh", "-c", "exec \"$0\" -L \"$1\" \"$2\" < /", QEMU_ARM, ARM_SYSROOT, COMMON_CHAR}, "");
+    expect_refusal(r, 2, "common_char: cannot read standard input: Is a directory");
+}
 
 // The driver object, linked by the C compiler with stand-in kernels in C:
 // any nonzero result is "DA".

@@ -59,6 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"abc 4", "expected a real number x"},
                     Refusal{"2", "expected a term count n after x"},
                     Refusal{"2 four", "expected a term count n after x"},
-                    Refusal{"2 -1", "the term count must not be negative"}));
+                    Refusal{"2 -1", "the term count must not be negative"},
+                    // "%d" would narrow these to -2147483648, 5 and 0 without a word.
+                    Refusal{"3 2147483648", "the count n is out of range: more than 2147483647"},
+                    Refusal{"3 4294967301", "the count n is out of range: more than 2147483647"},
+                    Refusal{"3 -99999999999999999999", "the count n is out of range: less than -2147483648"}));
+
+TEST(Cosine, ReportsWhyStandardInputCannotBeRead)
+{
+    expect_refusal(run_program({"/bin/sh", "-c", "exec \"$0\" < /", COSINE_SERIES}, ""), 2,
+                   "cosine_series: cannot read standard input: Is a directory");
+}
 
 } // namespace
