@@ -1,9 +1,16 @@
-// Reading and printing a million elements: the drivers' reader beside one
-// fscanf call per element on the same text, and their printer beside one
-// printf("%.3f ") per element into the same sink.
+// Reading a million elements from a file, in three shapes of text, by the
+// drivers' reader and beside it the floors it is measured against: read(2)
+// alone, read(2) with an SSE2 count of the tokens, and, on text already
+// read, fast_float and strtof per token; above it, one fscanf call per
+// element.  Then the printer of matrix_frame beside one printf("%.3f ")
+// per element into the same sink.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,22 +21,175 @@
 namespace {
 
 constexpr int count = 1000000;
+constexpr int row = 1000; // elements a line, and a call of read_floats
+constexpr std::size_t chunk = std::size_t(1) << 20;
 
-// The shape of typical data: "%.6f" of values in [-1000, 1000].
-const std::string& text()
+enum Shape { Short6g, ShortIntegers, Full9g };
+const char* const shape_names[] = {"%.6g", "short integers", "%.9g"};
+
+// The text of a shape in a file of its own, made before any clock runs.
+struct Text {
+    std::string bytes;
+    int fd;
+};
+
+const Text& text(Shape shape)
 {
-    static const std::string t = [] {
-        std::mt19937 random(3);
+    static Text texts[3];
+    static bool made[3];
+    if (!made[shape]) {
+        std::mt19937 random(3 + shape);
         std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
-        std::string s;
+        std::uniform_int_distribution<int> integer(-1000, 1000);
+        std::string& s = texts[shape].bytes;
         char one[32];
         for (int k = 0; k < count; ++k) {
-            std::snprintf(one, sizeof one, k % 1000 == 999 ? "%.6f\n" : "%.6f ", static_cast<double>(value(random)));
+            const char* end = k % row == row - 1 ? "\n" : " ";
+            if (shape == ShortIntegers)
+                std::snprintf(one, sizeof one, "%d%s", integer(random), end);
+            else
+                std::snprintf(one, sizeof one, shape == Short6g ? "%.6g%s" : "%.9g%s",
+                              static_cast<double>(value(random)), end);
             s += one;
         }
-        return s;
-    }();
-    return t;
+        texts[shape].fd = memfd_create("io_bench", 0);
+        if (texts[shape].fd < 0 || write(texts[shape].fd, s.data(), s.size()) != static_cast<ssize_t>(s.size()))
+            std::abort();
+        made[shape] = true;
+    }
+    return texts[shape];
+}
+
+void done(benchmark::State& state, Shape shape)
+{
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(text(shape).bytes.size()));
+    state.SetLabel(shape_names[shape]);
+}
+
+// Calls each(buffer, length) on each chunk of the file as read(2) gives it.
+template <typename Each>
+void read_chunks(const Text& t, Each each)
+{
+    static std::vector<char> buffer(chunk);
+    lseek(t.fd, 0, SEEK_SET);
+    ssize_t got;
+    while ((got = read(t.fd, buffer.data(), chunk)) > 0)
+        each(buffer.data(), static_cast<std::size_t>(got));
+}
+
+void BM_Read(benchmark::State& state)
+{
+    const Shape shape = static_cast<Shape>(state.range(0));
+    const Text& t = text(shape);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        read_chunks(t, [&](const char*, std::size_t n) { total += n; });
+        benchmark::DoNotOptimize(total);
+    }
+    done(state, shape);
+}
+
+// Token starts, 16 bytes at a time: a byte that is not white space after
+// one that is.
+void BM_ReadCountTokens(benchmark::State& state)
+{
+    const Shape shape = static_cast<Shape>(state.range(0));
+    const Text& t = text(shape);
+    for (auto _ : state) {
+        std::size_t tokens = 0;
+        unsigned previous = 1; // the byte before the text counts as white space
+        read_chunks(t, [&](const char* p, std::size_t n) {
+            std::size_t k = 0;
+            for (; k + 16 <= n; k += 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+                const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                                   _mm_cmplt_epi8(_mm_sub_epi8(b, _mm_set1_epi8(9 - 128)),
+                                                                  _mm_set1_epi8(5 - 128)));
+                const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(space));
+                const unsigned starts = ~blank & ((blank << 1) | previous) & 0xFFFF;
+                tokens += static_cast<std::size_t>(__builtin_popcount(starts));
+                previous = blank >> 15;
+            }
+            for (; k < n; ++k) {
+                const unsigned blank = scan::is_space(static_cast<unsigned char>(p[k]));
+                tokens += !blank && previous;
+                previous = blank;
+            }
+        });
+        if (tokens != count)
+            state.SkipWithError("wrong token count");
+    }
+    done(state, shape);
+}
+
+// Per token on the text in memory, white space skipped by hand.
+template <typename Convert>
+void per_token(benchmark::State& state, Convert convert)
+{
+    const Shape shape = static_cast<Shape>(state.range(0));
+    const std::string& s = text(shape).bytes;
+    std::vector<float> v(count);
+    for (auto _ : state) {
+        const char* p = s.data();
+        const char* end = p + s.size();
+        for (float& e : v) {
+            while (p < end && scan::is_space(static_cast<unsigned char>(*p)))
+                ++p;
+            p = convert(p, end, &e);
+        }
+        benchmark::DoNotOptimize(v.data());
+    }
+    done(state, shape);
+}
+
+void BM_FastFloatPerToken(benchmark::State& state)
+{
+    per_token(state, [](const char* p, const char* end, float* e) { return fast_float::from_chars(p, end, *e).ptr; });
+}
+
+void BM_StrtofPerToken(benchmark::State& state)
+{
+    per_token(state, [](const char* p, const char*, float* e) {
+        char* after;
+        *e = std::strtof(p, &after);
+        return static_cast<const char*>(after);
+    });
+}
+
+void BM_Reader(benchmark::State& state)
+{
+    const Shape shape = static_cast<Shape>(state.range(0));
+    const Text& t = text(shape);
+    std::vector<float> v(count);
+    for (auto _ : state) {
+        lseek(t.fd, 0, SEEK_SET);
+        std::FILE* in = fdopen(dup(t.fd), "r");
+        {
+            scan::Reader reader(in, "io_bench");
+            for (int k = 0; k < count; k += row)
+                reader.read_floats(&v[k], row);
+        }
+        std::fclose(in);
+        benchmark::DoNotOptimize(v.data());
+    }
+    done(state, shape);
+}
+
+void BM_FscanfPerElement(benchmark::State& state)
+{
+    const Shape shape = static_cast<Shape>(state.range(0));
+    const Text& t = text(shape);
+    std::vector<float> v(count);
+    for (auto _ : state) {
+        lseek(t.fd, 0, SEEK_SET);
+        std::FILE* in = fdopen(dup(t.fd), "r");
+        for (float& e : v)
+            (void)std::fscanf(in, "%f", &e);
+        std::fclose(in);
+        benchmark::DoNotOptimize(v.data());
+    }
+    done(state, shape);
 }
 
 std::vector<float> values()
@@ -42,40 +202,6 @@ std::vector<float> values()
     return v;
 }
 
-void elements(benchmark::State& state)
-{
-    state.SetItemsProcessed(state.iterations() * count);
-}
-
-void BM_Reader(benchmark::State& state)
-{
-    std::vector<float> v(count);
-    const std::string& t = text(); // made before the clock runs
-    for (auto _ : state) {
-        std::FILE* in = fmemopen(const_cast<char*>(t.data()), t.size(), "r");
-        scan::Reader reader(in);
-        for (float& e : v)
-            reader.read_float(&e);
-        std::fclose(in);
-        benchmark::DoNotOptimize(v.data());
-    }
-    elements(state);
-}
-
-void BM_Fscanf(benchmark::State& state)
-{
-    std::vector<float> v(count);
-    const std::string& t = text(); // made before the clock runs
-    for (auto _ : state) {
-        std::FILE* in = fmemopen(const_cast<char*>(t.data()), t.size(), "r");
-        for (float& e : v)
-            (void)std::fscanf(in, "%f", &e);
-        std::fclose(in);
-        benchmark::DoNotOptimize(v.data());
-    }
-    elements(state);
-}
-
 void BM_Printer(benchmark::State& state)
 {
     const std::vector<float> v = values();
@@ -84,12 +210,12 @@ void BM_Printer(benchmark::State& state)
         fixed3::Printer printer(out);
         for (int k = 0; k < count; ++k) {
             printer.value(v[k]);
-            if (k % 1000 == 999)
+            if (k % row == row - 1)
                 printer.newline();
         }
     }
     std::fclose(out);
-    elements(state);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_Printf(benchmark::State& state)
@@ -99,17 +225,22 @@ void BM_Printf(benchmark::State& state)
     for (auto _ : state) {
         for (int k = 0; k < count; ++k) {
             std::fprintf(out, "%.3f ", static_cast<double>(v[k]));
-            if (k % 1000 == 999)
+            if (k % row == row - 1)
                 std::fprintf(out, "\n");
         }
         std::fflush(out);
     }
     std::fclose(out);
-    elements(state);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BM_Reader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fscanf)->Unit(benchmark::kMillisecond);
+#define SHAPES DenseRange(Short6g, Full9g)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Read)->SHAPES;
+BENCHMARK(BM_ReadCountTokens)->SHAPES;
+BENCHMARK(BM_FastFloatPerToken)->SHAPES;
+BENCHMARK(BM_StrtofPerToken)->SHAPES;
+BENCHMARK(BM_Reader)->SHAPES;
+BENCHMARK(BM_FscanfPerElement)->SHAPES;
 BENCHMARK(BM_Printer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Printf)->Unit(benchmark::kMillisecond);
 

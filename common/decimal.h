@@ -3,35 +3,154 @@
 // call into the C library on the common path.
 //
 // strtof rounds correctly, so any correctly rounded conversion gives its
-// bits.  fast_float (Eisel and Lemire's method, with an exact big-number
-// comparison where that cannot decide) is one; it is header-only and calls
-// nothing at run time, so the drivers still link with the C library alone.
+// bits.  Up to 2^24 as the digits' value and a scale within ten, that is
+// one single-precision operation on exact operands (Clinger's fast path);
+// beyond it, Eisel and Lemire's method from fast_float, with fast_float's
+// exact big-number comparison where that method cannot decide.  fast_float
+// is header-only and calls nothing at run time, so the drivers still link
+// with the C library alone.
 #pragma once
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <fast_float/fast_float.h>
 
 namespace scan {
 
-// Far beyond any float's digits; a longer number is left to strtof, which
-// counts without limit.
-inline constexpr std::size_t long_decimal = std::size_t(1) << 20;
+// A plain decimal, "[+-]digits[.digits][(e|E)[+-]digits]" with a digit
+// before or after the point: digits × 10^exponent.  `many`: more than 19
+// digits, which `digits` cannot hold.
+struct PlainDecimal {
+    std::uint64_t digits = 0;
+    std::int64_t exponent = 0;
+    bool negative = false, many = false;
+    const char* begin = nullptr; // the number, sign included
+    const char* end = nullptr;   // the first byte after it
+};
 
-// [first, last) is "[+-]digits[.digits][(e|E)[+-]digits]" with a digit in
-// the mantissa; *last may be overwritten for a moment and is restored.
+// Appends the run of digits at p, up to eight of them, to *w and returns
+// how many there were; the eight bytes at p must be readable.  The first
+// byte that is not a digit is found with one subtraction over all eight
+// (no borrow or carry reaches it from the digits before it), and the
+// digits before it become one number in three multiplications.
+inline int eight_digits(const char* p, std::uint64_t* w)
+{
+    static constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const std::uint64_t t = bytes - 0x3030303030303030;
+    const std::uint64_t stop = (t | (t + 0x7676767676767676)) & 0x8080808080808080;
+    const int n = stop != 0 ? __builtin_ctzll(stop) >> 3 : 8;
+    if (n == 0)
+        return 0;
+    // The n digits, the first in the lowest byte, moved up past n - 8
+    // leading zeros.
+    std::uint64_t d = t << (64 - 8 * n);
+    d = d * 10 + (d >> 8);
+    d = ((d & 0x000000FF000000FF) * 0x000F424000000064 + ((d >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >> 32;
+    *w = *w * scale[n] + d;
+    return n;
+}
+
+// Appends the digits at p to *w and returns the first byte after them,
+// looking no further than `limit`.
+inline const char* digits(const char* p, const char* limit, std::uint64_t* w)
+{
+    while (limit - p >= 8) {
+        const int n = eight_digits(p, w);
+        p += n;
+        if (n < 8)
+            return p;
+    }
+    for (; p < limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
+        *w = *w * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+
+// Reads the longest plain decimal at p, looking no further than `limit`;
+// false when there is none.  It takes an exponent only with its digits,
+// and says nothing of the byte that follows.
+inline bool parse_plain(const char* p, const char* limit, PlainDecimal* out)
+{
+    PlainDecimal d;
+    d.begin = p;
+    if (p < limit && (*p == '-' || *p == '+'))
+        d.negative = *p++ == '-';
+    std::uint64_t w = 0;
+    const char* first = p;
+    p = digits(p, limit, &w);
+    std::int64_t count = p - first, scale = 0;
+    if (p < limit && *p == '.') {
+        const char* fraction = ++p;
+        p = digits(p, limit, &w);
+        scale = fraction - p;
+        count += p - fraction;
+    }
+    if (count == 0)
+        return false;
+    if (p < limit && (*p | 0x20) == 'e') {
+        const char* q = p + 1;
+        const bool down = q < limit && *q == '-';
+        q += q < limit && (*q == '-' || *q == '+');
+        if (q < limit && static_cast<unsigned char>(*q - '0') < 10) {
+            std::int64_t e = 0;
+            for (; q < limit && static_cast<unsigned char>(*q - '0') < 10; ++q)
+                if (e < 1000000000) // far past any float: the value is 0 or infinite by then
+                    e = e * 10 + (*q - '0');
+            scale += down ? -e : e;
+            p = q;
+        }
+    }
+    // Leading zeros carry no digit; past 19 others, w has wrapped.
+    if (count > 19) {
+        for (const char* z = first; z < p && (*z == '0' || *z == '.'); ++z)
+            count -= *z == '0';
+        d.many = count > 19;
+    }
+    d.digits = w;
+    d.exponent = scale;
+    d.end = p;
+    *out = d;
+    return true;
+}
+
+// Beyond this length a number is left to strtof, which counts without
+// limit; far beyond any float's digits.
+inline constexpr std::ptrdiff_t long_decimal = std::ptrdiff_t(1) << 20;
+
+// The float nearest to d, as strtof gives it.
+inline float to_float(const PlainDecimal& d)
+{
+    using format = fast_float::binary_format<float>;
+    if (!d.many && d.digits <= format::max_mantissa_fast_path() && d.exponent >= -10 && d.exponent <= 10) {
+        float value = static_cast<float>(d.digits);
+        value = d.exponent < 0 ? value / format::exact_power_of_ten(-d.exponent)
+                               : value * format::exact_power_of_ten(d.exponent);
+        return d.negative ? -value : value;
+    }
+    float value = 0;
+    if (!d.many) {
+        const fast_float::adjusted_mantissa am = fast_float::compute_float<format>(d.exponent, d.digits);
+        if (am.power2 >= 0) { // otherwise too close to a halfway point for this method alone
+            fast_float::to_float(d.negative, am, value);
+            return value;
+        }
+    }
+    fast_float::from_chars(d.begin + (*d.begin == '-' || *d.begin == '+'), d.end, value);
+    return d.negative ? -value : value;
+}
+
+// [first, last) is a plain decimal; *last may be overwritten for a moment
+// and is restored.
 inline float decimal_to_float(char* first, char* last)
 {
-    const bool negative = *first == '-';
-    char* digits = first + (*first == '-' || *first == '+');
-    if (last - first < static_cast<std::ptrdiff_t>(long_decimal)) {
-        float value = 0;
-        fast_float::from_chars(digits, last, value);
-        return negative ? -value : value;
-    }
+    PlainDecimal d;
+    if (last - first < long_decimal && parse_plain(first, last, &d) && d.end == last)
+        return to_float(d);
     const char saved = *last;
     *last = '\0';
     const float value = std::strtof(first, nullptr);

@@ -17,6 +17,13 @@ namespace scan {
 
 enum class Conversion { Int, Float };
 
+// isspace in the C locale, which the programs never leave: the white space
+// that a conversion skips before its number.
+inline bool is_space(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 class NumberGrammar {
 public:
     explicit NumberGrammar(Conversion kind) : state_(kind == Conversion::Int ? IntStart : FloatStart) {}

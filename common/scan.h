@@ -22,12 +22,6 @@
 
 namespace scan {
 
-// isspace in the C locale, which the programs never leave.
-inline bool is_space(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 class Reader {
 public:
     // `program` names the messages of a failure to hold or read the input;
@@ -40,6 +34,38 @@ public:
     // One "%f" conversion; true when it stored a value in *out.
     bool read_float(float* out) { return convert(Conversion::Float, out); }
 
+    // `count` "%f" conversions into out[0], out[1], ..., exactly as as many
+    // calls of read_float, at the cost of one pass over the input: a plain
+    // decimal that ends in white space within the buffer is converted where
+    // it stands; any other number goes through read_float.
+    void read_floats(float* out, std::size_t count)
+    {
+        std::size_t k = 0;
+        while (k < count && !dry_) {
+            const char* p = input_.cursor();
+            const char* const end = input_.limit();
+            for (; k < count; ++k) {
+                const char* first = p;
+                while (first < end && is_space(static_cast<unsigned char>(*first)))
+                    ++first;
+                PlainDecimal d;
+                if (!parse_plain(first, end, &d) || d.end == end || !is_space(static_cast<unsigned char>(*d.end)) ||
+                    d.end - first >= long_decimal)
+                    break;
+                out[k] = to_float(d);
+                // The white space after it is looked at again by the next
+                // conversion.
+                scanned_ += static_cast<unsigned long long>(d.end + 1 - p);
+                p = d.end;
+            }
+            input_.consume_to(p);
+            // A conversion that stands where it failed without consuming
+            // anything fails the same way for every element after it.
+            if (k < count && !read_float(&out[k++]) && stuck_at_[0] == offset())
+                return;
+        }
+    }
+
     // One "%d" conversion; true when it stored a value in *out: the value
     // of its digits as strtol gives it (LONG_MAX or LONG_MIN beyond long),
     // which scanf would then narrow to int.
@@ -50,7 +76,9 @@ public:
 
     // Bytes consumed so far, as ftell would count them; bytes taken from
     // the stream; bytes this reader has looked at itself, white space
-    // included (the C library's own reading of what it decides aside).
+    // included (the C library's own reading of what it decides aside, and
+    // read_floats's look at a number it then leaves to read_float, which
+    // ends at the first byte that read_float reads too).
     unsigned long long offset() const { return input_.offset(); }
     unsigned long long taken() const { return input_.taken(); }
     unsigned long long scanned() const { return scanned_; }

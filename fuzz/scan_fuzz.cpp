@@ -5,7 +5,8 @@
 // leave the next conversion where fscanf's ftell says.  The second byte
 // picks which conversions are "%d" rather than "%f".  The reader may take no
 // more than a chunk beyond what it consumed, look at no byte twice, and
-// leaves a descriptor where it stopped consuming.
+// leaves a descriptor where it stopped consuming.  Last, the bytes as "%f"
+// elements only, converted by read_floats in rows as the drivers read.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -73,5 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lseek(fd, 0, SEEK_CUR) != got.back().at)
         std::abort();
     std::fclose(in);
+
+    // The same bytes as "%f" only, converted by read_floats in rows.
+    const std::size_t count = length + 3, row = 1 + pattern % 7;
+    in = fmemopen(text, length, "r");
+    const std::vector<Outcome> floats = outcomes::by_fscanf(in, std::vector<outcomes::Kind>(count, outcomes::F));
+    std::fclose(in);
+    const std::vector<Outcome> rows =
+        outcomes::by_reader_rows([&] { return fmemopen(text, length, "r"); }, count, row, chunk);
+    for (std::size_t k = 0; k < count; ++k)
+        if (!outcomes::same_in_rows(floats[k], rows[k])) {
+            std::fprintf(stderr, "element %zu in rows of %zu: fscanf %d %08x at %ld, reader %d %08x at %ld\n", k, row,
+                         floats[k].stored, floats[k].bits, floats[k].at, rows[k].stored, rows[k].bits, rows[k].at);
+            std::abort();
+        }
     return 0;
 }

@@ -40,9 +40,9 @@ int main()
     float** a = rows::table(program, n, m);
     float** b = rows::table(program, n, m);
 
+    // One "%f" conversion per element, a row at a time.
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j)
-            elements.read_float(&a[i][j]);
+        elements.read_floats(a[i], m);
     // A file that ended is read as far as it goes; one that broke off is
     // not the matrix.
     if (elements.failed()) {

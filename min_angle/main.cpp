@@ -31,11 +31,10 @@ int main()
     float** a = rows::table(program, n, m);
     float* x = rows::floats(program, m);
 
+    // One "%f" conversion per element, a row at a time.
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j)
-            in.read_float(&a[i][j]);
-    for (int j = 0; j < m; ++j)
-        in.read_float(&x[j]);
+        in.read_floats(a[i], m);
+    in.read_floats(x, m);
     // Input that ended is read as far as it goes; input that broke off is
     // not an answer.
     if (in.failed()) {

@@ -92,6 +92,23 @@ void expect_same(const std::string& text, const std::vector<Kind>& kinds,
         }
 }
 
+// The same text converted by read_floats in rows of several lengths.
+void expect_same_in_rows(const std::string& text, std::size_t count)
+{
+    const std::vector<Outcome> expected = by_fscanf(text, std::vector<Kind>(count, F));
+    for (std::size_t row : {std::size_t(1), std::size_t(3), count})
+        for (std::size_t chunk : {std::size_t(1), std::size_t(7), std::size_t(64), std::size_t(1) << 20}) {
+            const std::vector<Outcome> got = outcomes::by_reader_rows(
+                [&] { return fmemopen(const_cast<char*>(text.data()), text.size(), "r"); }, count, row, chunk);
+            for (std::size_t k = 0; k < count; ++k)
+                ASSERT_TRUE(outcomes::same_in_rows(expected[k], got[k]))
+                    << "element " << k << " of \"" << shown(text) << "\" in rows of " << row << ", chunk " << chunk
+                    << ": fscanf " << expected[k].stored << " " << std::hex << expected[k].bits << std::dec << " at "
+                    << expected[k].at << ", reader " << got[k].stored << " " << std::hex << got[k].bits << std::dec
+                    << " at " << got[k].at;
+        }
+}
+
 // As the drivers read: two counts, then elements.
 std::vector<Kind> driver_kinds(std::size_t elements)
 {
@@ -107,6 +124,7 @@ TEST_P(ReaderText, ConvertsAsFscanf)
     const std::string text = GetParam();
     expect_same(text, std::vector<Kind>(8, F));
     expect_same(text, driver_kinds(6));
+    expect_same_in_rows(text, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,6 +270,8 @@ TEST(Reader, GeneratedTokensConvertAsFscanf)
         if (trial % 3 == 0)
             kinds = driver_kinds(tokens + 1);
         expect_same(text, kinds);
+        if (trial % 3 == 1)
+            expect_same_in_rows(text, tokens + 3);
         if (HasFatalFailure())
             return;
     }

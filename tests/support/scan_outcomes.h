@@ -4,6 +4,7 @@
 // by these, in the tests and in the fuzzer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,48 @@ inline std::vector<Outcome> by_reader(std::FILE* in, const std::vector<Kind>& ki
     if (overreach != nullptr)
         *overreach = first_overreach;
     return v;
+}
+
+// `count` "%f" conversions made by read_floats in rows of `row`, on two
+// streams over the same bytes that open() makes: an element stored when
+// either run changed it from what it held before, which the two runs make
+// different.  Where the stream stands is known only after a row; `at` is -1
+// before.
+template <typename Open>
+std::vector<Outcome> by_reader_rows(Open open, std::size_t count, std::size_t row, std::size_t chunk)
+{
+    const std::uint32_t before[2] = {0x7fc01234u, 0xff812345u};
+    std::vector<float> got[2];
+    std::vector<long> at(count, -1);
+    for (int run = 0; run < 2; ++run) {
+        float fill;
+        std::memcpy(&fill, &before[run], sizeof fill);
+        got[run].assign(count, fill);
+        std::FILE* in = open();
+        scan::Reader reader(in, "reader", chunk);
+        for (std::size_t k = 0; k < count; k += row) {
+            const std::size_t n = std::min(row, count - k);
+            reader.read_floats(&got[run][k], n);
+            at[k + n - 1] = static_cast<long>(reader.offset());
+        }
+        std::fclose(in);
+    }
+    std::vector<Outcome> v;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t bits[2];
+        std::memcpy(&bits[0], &got[0][k], sizeof bits[0]);
+        std::memcpy(&bits[1], &got[1][k], sizeof bits[1]);
+        const bool stored = bits[0] != before[0] || bits[1] != before[1];
+        v.push_back({stored, stored ? (bits[0] != before[0] ? bits[0] : bits[1]) : 0, at[k]});
+    }
+    return v;
+}
+
+// Whether the outcomes of read_floats agree with fscanf's: the same stores,
+// and the same place wherever it is known.
+inline bool same_in_rows(const Outcome& expected, const Outcome& got)
+{
+    return expected.stored == got.stored && expected.bits == got.bits && (got.at == -1 || got.at == expected.at);
 }
 
 } // namespace outcomes
