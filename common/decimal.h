@@ -11,6 +11,7 @@
 // with the C library alone.
 #pragma once
 
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -71,15 +72,17 @@ inline const char* digits(const char* p, const char* limit, std::uint64_t* w)
     return p;
 }
 
-// Reads the longest plain decimal at p, looking no further than `limit`;
-// false when there is none.  It takes an exponent only with its digits,
+// Reads the longest plain decimal at p, which is before `limit`, looking no
+// further than `limit`; false when there is none.  It takes an exponent only with its digits,
 // and says nothing of the byte that follows.
 inline bool parse_plain(const char* p, const char* limit, PlainDecimal* out)
 {
     PlainDecimal d;
     d.begin = p;
-    if (p < limit && (*p == '-' || *p == '+'))
-        d.negative = *p++ == '-';
+    // Without a branch: a sign is as likely as not in data.
+    const char sign = *p;
+    d.negative = sign == '-';
+    p += (sign == '-') | (sign == '+');
     std::uint64_t w = 0;
     const char* first = p;
     p = digits(p, limit, &w);
@@ -130,7 +133,8 @@ inline float to_float(const PlainDecimal& d)
         float value = static_cast<float>(d.digits);
         value = d.exponent < 0 ? value / format::exact_power_of_ten(-d.exponent)
                                : value * format::exact_power_of_ten(d.exponent);
-        return d.negative ? -value : value;
+        // The sign is the last bit to set, without a branch.
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) | std::uint32_t(d.negative) << 31);
     }
     float value = 0;
     if (!d.many) {

@@ -49,7 +49,8 @@ public:
                 while (first < end && is_space(static_cast<unsigned char>(*first)))
                     ++first;
                 PlainDecimal d;
-                if (!parse_plain(first, end, &d) || d.end == end || !is_space(static_cast<unsigned char>(*d.end)) ||
+                if (first == end || !parse_plain(first, end, &d) || d.end == end ||
+                    !is_space(static_cast<unsigned char>(*d.end)) ||
                     d.end - first >= long_decimal)
                     break;
                 out[k] = to_float(d);
