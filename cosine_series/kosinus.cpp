@@ -2,13 +2,14 @@
 // one vector (lane i holds term k + 3 - i of the block starting at term k),
 // the last n mod 4 one at a time into lane 0.  Every coefficient is made by
 // two rounded divisions from the previous one (until it is +0, which they no
-// longer change) and every term is summed, with no early exit: the order of
-// the operations below decides the last bits of the sum, and at times its
-// third decimal, so it is written out exactly and the file is compiled
-// without contraction.
+// longer change) and every term is summed (once a block of +0 terms leaves
+// the sum and the powers as they were, the blocks after it would too, and
+// are not repeated): the order of the operations below decides the last
+// bits of the sum, and at times its third decimal, so it is written out
+// exactly and the file is compiled without contraction.
 #include "kosinus.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include "kernel_guard.h"
 #include "lanes.h"
@@ -21,6 +22,13 @@ inline void next_coefficient(float& coefficient, long long& divisor)
 {
     coefficient = coefficient / static_cast<float>(++divisor);
     coefficient = coefficient / static_cast<float>(++divisor);
+}
+
+// Whether a and b hold the same bits in every lane (NaNs and signed zeros
+// included, which a floating-point comparison would not tell apart).
+inline bool same_bits(__m128 a, __m128 b)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xFFFF;
 }
 
 inline float lane3(__m128 v)
@@ -68,11 +76,21 @@ extern "C" void Kosinus(int n, float* out, float x)
     // The coefficient has underflowed to +0, and +0 divided by a positive
     // counter stays +0: the divisions would change no bit, so they are left
     // out.  The terms are still formed and summed, because 0 x inf is NaN and
-    // 0 x a negative power is -0, either of which the sum must see.
+    // 0 x a negative power is -0, either of which the sum must see.  Each
+    // block now makes its sum and power lanes from the last ones by the same
+    // rule, so once a block leaves all eight lanes as they were, bit for
+    // bit, every later block would too: those blocks are done at once.
     const __m128 zero = _mm_setzero_ps();
     for (; remaining >= 4; remaining -= 4) {
-        sum = _mm_add_ps(sum, _mm_mul_ps(zero, power));
-        power = _mm_mul_ps(power, step);
+        const __m128 next_sum = _mm_add_ps(sum, _mm_mul_ps(zero, power));
+        const __m128 next_power = _mm_mul_ps(power, step);
+        const bool unchanged = same_bits(next_sum, sum) && same_bits(next_power, power);
+        sum = next_sum;
+        power = next_power;
+        if (unchanged) {
+            remaining %= 4;
+            break;
+        }
     }
     float tail_power = lane3(power);
 

@@ -140,8 +140,12 @@ void expect_model(int n, float x)
 // the model divides on, so the sweep shows that leaving those divisions out
 // changes no bit, for the x that overflow the power (0 x inf), flip the sign
 // of the zero terms, or are special.
-const float sweep_x[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -3.0f, 10.0f, 13.7f, 100.0f, 1e5f,
-                         1e-20f, 1e-40f, -1e-45f, 1e20f, -3.4e38f, NAN, -NAN, INFINITY, -INFINITY};
+// Also the x whose blocks stop changing the state, sooner or later: just
+// above and below 1 the powers creep towards infinity or zero.
+const float sweep_x[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1.5f, -1.5f, 2.0f, -3.0f, 10.0f, 13.7f, 30.0f, 100.0f, 1e5f,
+                         1e-20f, 1e-40f, -1e-45f, 1e20f, -3.4e38f, NAN, -NAN, INFINITY, -INFINITY,
+                         std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f), std::nextafter(-1.0f, -2.0f),
+                         1.0001f, 0.9999f};
 
 TEST(Kosinus, AgreesWithScalarModelOverSweepOfCounts)
 {
