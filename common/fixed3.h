@@ -17,8 +17,37 @@ namespace fixed3 {
 // Room enough for the longest: "-340282346638528859811704183484516925440.000".
 constexpr int longest = 48;
 
+// "00", "01", ..., "99": two digits a step.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text()
+    {
+        for (int k = 0; k < 100; ++k) {
+            text[2 * k] = static_cast<char>('0' + k / 10);
+            text[2 * k + 1] = static_cast<char>('0' + k % 10);
+        }
+    }
+};
+inline constexpr DigitPairs pairs;
+
+// Writes the digits of v at p; returns the end.
+inline char* whole(char* p, std::uint64_t v)
+{
+    char digits[20];
+    char* first = digits + sizeof digits;
+    for (; v >= 100; v /= 100)
+        std::memcpy(first -= 2, pairs.text + 2 * (v % 100), 2);
+    if (v >= 10)
+        std::memcpy(first -= 2, pairs.text + 2 * v, 2);
+    else
+        *--first = static_cast<char>('0' + v);
+    const std::size_t count = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(p, first, count);
+    return p + count;
+}
+
 // Writes the digits of the 128-bit number held in limbs (least significant
-// first, destroyed) at p; returns the end.
+// first, destroyed) at p; returns the end.  For integers of 2^64 and more.
 inline char* whole(char* p, std::uint32_t limbs[4])
 {
     char digits[longest];
@@ -56,15 +85,19 @@ inline char* put(char* p, float v)
     const std::uint64_t mantissa = biased == 0 ? fraction : fraction | 0x800000;
     const int exponent = biased == 0 ? -149 : static_cast<int>(biased) - 150;
 
-    std::uint32_t limbs[4] = {0, 0, 0, 0};
     unsigned thousandths = 0;
-    if (exponent >= 0) {
-        // An integer up to 2^128: its digits and ".000".
+    if (exponent > 40) {
+        // An integer from 2^64 up to 2^128: its digits and ".000".
+        std::uint32_t limbs[4] = {0, 0, 0, 0};
         const int word = exponent / 32, shift = exponent % 32;
         const std::uint64_t shifted = mantissa << shift;
         limbs[word] = static_cast<std::uint32_t>(shifted);
         if (word + 1 < 4)
             limbs[word + 1] = static_cast<std::uint32_t>(shifted >> 32);
+        p = whole(p, limbs);
+    } else if (exponent >= 0) {
+        // An integer below 2^64.
+        p = whole(p, mantissa << exponent);
     } else {
         // 1000 v = 125 M / 2^(-E-3), below 2^34 as |v| < 2^24.
         const std::uint64_t scaled = 125 * mantissa;
@@ -81,14 +114,12 @@ inline char* put(char* p, float v)
             if (rest > half || (rest == half && (rounded & 1)))
                 ++rounded;
         }
-        limbs[0] = static_cast<std::uint32_t>(rounded / 1000);
+        p = whole(p, rounded / 1000);
         thousandths = static_cast<unsigned>(rounded % 1000);
     }
-    p = whole(p, limbs);
     p[0] = '.';
     p[1] = static_cast<char>('0' + thousandths / 100);
-    p[2] = static_cast<char>('0' + thousandths / 10 % 10);
-    p[3] = static_cast<char>('0' + thousandths % 10);
+    std::memcpy(p + 2, pairs.text + 2 * (thousandths % 100), 2);
     return p + 4;
 }
 
