@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
+# The programs end to end on generated inputs of about 40 MB in three
+# shapes ("%.6g" of values in [-1000, 1000], short integers, "%.9g"):
 # min_angle beside its peer, the same kernel behind one scanf call per
-# element (scanf_min_angle.cpp), on generated matrices of about 1, 10 and
-# 40 MB: both must print the same answer; hyperfine times them, GNU time
-# takes min_angle's peak memory.  Writes results/min_angle.md and
-# results/min_angle.png beside this script.
+# element (scanf_min_angle.cpp), and beside the floor of reading, read(2)
+# in 1 MiB pieces and an SSE2 count of the tokens (token_count.cpp); then
+# matrix_frame with a copying frame beside an fscanf/printf driver
+# (fscanf_matrix_frame.cpp) on a 1000 x 1000 in2.  Answers must agree;
+# hyperfine times everything in one run, GNU time takes the peak memory.
+# Writes results/min_angle.md and results/min_angle.png beside this script.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -12,68 +16,101 @@ need_packages "${BUILD_PACKAGES[@]}" hyperfine gnuplot-nox time gawk
 
 build=$root/build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target min_angle scanf_min_angle >/dev/null
+cmake --build "$build" -j "$(nproc)" --target min_angle scanf_min_angle token_count matrix_frame_copying \
+    fscanf_matrix_frame >/dev/null
+bin=$build/bench
 ours=$build/min_angle/min_angle
-peer=$build/bench/scanf_min_angle
 inputs=$build/bench/inputs
 results=$here/results
 mkdir -p "$inputs" "$results"
 
-# An n x n matrix and an n-vector, "%.6f" of values in [-1, 1], some ten
-# bytes an element.
+# An n x n matrix in one shape, a line a row, and with a fourth argument
+# "vector" an n-vector after it.
 generate() {
-    gawk -v n="$1" -v seed="$2" 'BEGIN {
+    gawk -v n="$1" -v shape="$2" -v seed="$3" -v vector="${4:-}" 'BEGIN {
         srand(seed); printf "%d %d\n", n, n
-        for (k = 0; k < n * n + n; ++k)
-            printf (k % n == n - 1) ? "%.6f\n" : "%.6f ", 2 * rand() - 1
+        for (k = 0; k < n * n + (vector == "vector" ? n : 0); ++k) {
+            if (shape == "int") s = sprintf("%d", int(rand() * 2001) - 1000)
+            else s = sprintf(shape, 2000 * rand() - 1000)
+            printf (k % n == n - 1) ? "%s\n" : "%s ", s
+        }
     }'
 }
+
+# The mean of one command's runs in a hyperfine CSV file.
+mean() { gawk -F, -v name="$2" '$1 == name { print $2 }' "$1"; }
 
 table=$results/min_angle.md
 data=$inputs/min_angle.dat
 {
-    echo "| input | elements | scanf per element (s) | min_angle (s) | ratio | min_angle peak memory | matrix in memory |"
-    echo "|---|---|---|---|---|---|---|"
+    echo "| shape | input | elements | scanf per element (s) | min_angle (s) | read + token count (s) |" \
+         "min_angle / scanf | min_angle / floor | peak memory | matrix in memory |"
+    echo "|---|---|---|---|---|---|---|---|---|---|"
 } > "$table"
 : > "$data"
-for n in 316 1000 2060; do
-    file=$inputs/matrix_$n.txt
-    [ -s "$file" ] || generate "$n" "$n" > "$file"
+for run in "%.6g 2100 6g" "int 3000 int" "%.9g 1800 9g"; do
+    read -r shape n name <<< "$run"
+    file=$inputs/matrix_$name.txt
+    [ -s "$file" ] || generate "$n" "$shape" 1 vector > "$file"
     mb=$(gawk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1e6 }')
     a=$("$ours" < "$file")
-    b=$("$peer" < "$file")
+    b=$("$bin/scanf_min_angle" < "$file")
     if [ "$a" != "$b" ]; then
         echo "different answers on $file: min_angle $a, scanf peer $b" >&2
         exit 1
     fi
-    hyperfine --style basic --warmup 1 --runs 5 --export-csv "$inputs/times_$n.csv" \
-        -n scanf "'$peer' < '$file'" -n min_angle "'$ours' < '$file'" >&2
-    peer_s=$(gawk -F, '$1 == "scanf" { print $2 }' "$inputs/times_$n.csv")
-    ours_s=$(gawk -F, '$1 == "min_angle" { print $2 }' "$inputs/times_$n.csv")
+    times=$inputs/times_$name.csv
+    hyperfine --style basic --warmup 2 --runs 10 --export-csv "$times" \
+        -n scanf "'$bin/scanf_min_angle' < '$file'" -n min_angle "'$ours' < '$file'" \
+        -n floor "'$bin/token_count' < '$file'" >&2
     peak_kb=$(/usr/bin/time -f %M "$ours" < "$file" 2>&1 >/dev/null)
     # n rows of n floats with the allocator's header each, the row table, x.
     matrix_kb=$(( (n * (4 * n + 16) + 8 * n + 4 * n) / 1024 ))
-    gawk -v mb="$mb" -v e=$((n * n + n)) -v p="$peer_s" -v o="$ours_s" -v peak="$peak_kb" -v mat="$matrix_kb" 'BEGIN {
-        printf "| %s MB | %d | %.3f | %.3f | %.3f | %.1f MiB | %.1f MiB |\n", mb, e, p, o, o / p, peak / 1024, mat / 1024
+    gawk -v shape="$shape" -v mb="$mb" -v e=$((n * n + n)) -v p="$(mean "$times" scanf)" \
+         -v o="$(mean "$times" min_angle)" -v f="$(mean "$times" floor)" -v peak="$peak_kb" -v mat="$matrix_kb" 'BEGIN {
+        printf "| %s | %s MB | %d | %.3f | %.3f | %.3f | %.3f | %.2f | %.1f MiB | %.1f MiB |\n", \
+            shape == "int" ? "short integers" : "`" shape "`", mb, e, p, o, f, o / p, o / f, peak / 1024, mat / 1024
     }' >> "$table"
-    echo "$mb $peer_s $ours_s" >> "$data"
+    echo "\"$([ "$shape" = int ] && echo integers || echo "$shape")\" $(mean "$times" scanf) $(mean "$times" min_angle) $(mean "$times" floor)" >> "$data"
 done
+
+# matrix_frame prints as much as it reads.
+frame_dir=$inputs/matrix_frame
+mkdir -p "$frame_dir"
+[ -s "$frame_dir/in2" ] || generate 1000 "%.6g" 2 > "$frame_dir/in2"
+if ! cmp -s <(cd "$frame_dir" && "$bin/matrix_frame_copying") <(cd "$frame_dir" && "$bin/fscanf_matrix_frame"); then
+    echo "matrix_frame and its fscanf/printf peer print different matrices" >&2
+    exit 1
+fi
+frame_times=$inputs/times_matrix_frame.csv
+(cd "$frame_dir" && hyperfine --style basic --warmup 2 --runs 10 --export-csv "$frame_times" \
+    -n peer "'$bin/fscanf_matrix_frame' > /dev/null" -n matrix_frame "'$bin/matrix_frame_copying' > /dev/null" >&2)
+{
+    echo
+    echo "| matrix_frame, copying frame, 1000 x 1000 \`%.6g\` in2 | fscanf/printf driver (s) | matrix_frame (s) | ratio |"
+    echo "|---|---|---|---|"
+    gawk -v b="$(stat -c %s "$frame_dir/in2")" -v p="$(mean "$frame_times" peer)" -v o="$(mean "$frame_times" matrix_frame)" \
+        'BEGIN { printf "| %.1f MB in, about as much out | %.3f | %.3f | %.3f |\n", b / 1e6, p, o, o / p }'
+} >> "$table"
 
 gnuplot <<PLOT
 set terminal pngcairo size 800,500 noenhanced
 set output "$results/min_angle.png"
-set title "min_angle end to end: the drivers' reader against one scanf call per element"
-set xlabel "input size (MB)"
-set ylabel "seconds (mean of 5 runs)"
-set key left top
-set grid
-plot "$data" using 1:2 with linespoints title "scanf per element", \
-     "$data" using 1:3 with linespoints title "min_angle"
+set title "min_angle end to end on 40 MB: beside one scanf call per element and the floor of reading"
+set ylabel "seconds (mean of 10 runs)"
+set style data histogram
+set style histogram clustered gap 1
+set style fill solid border -1
+set key outside bottom center horizontal
+set grid ytics
+plot "$data" using 2:xtic(1) title "scanf per element", "" using 3 title "min_angle", \
+     "" using 4 title "read + SSE2 token count"
 PLOT
 
 {
     echo
     echo "Measured by bench/compare.sh on $(date -u +%Y-%m-%d), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')."
-    echo "Ratio is min_angle's time over its peer's, both in the same run."
+    echo "Ratios are of means in the same run; the floor reads the same file with read(2) in 1 MiB pieces and"
+    echo "counts its tokens with SSE2, and converts nothing."
 } >> "$table"
 cat "$table"

@@ -5,7 +5,6 @@
 // element.  Then the printer of matrix_frame beside one printf("%.3f ")
 // per element into the same sink.
 #include <benchmark/benchmark.h>
-#include <emmintrin.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 
 #include "fixed3.h"
 #include "scan.h"
+#include "token_count.h"
 
 namespace {
 
@@ -90,34 +90,15 @@ void BM_Read(benchmark::State& state)
     done(state, shape);
 }
 
-// Token starts, 16 bytes at a time: a byte that is not white space after
-// one that is.
+// Token starts, 16 bytes at a time.
 void BM_ReadCountTokens(benchmark::State& state)
 {
     const Shape shape = static_cast<Shape>(state.range(0));
     const Text& t = text(shape);
     for (auto _ : state) {
-        std::size_t tokens = 0;
-        unsigned previous = 1; // the byte before the text counts as white space
-        read_chunks(t, [&](const char* p, std::size_t n) {
-            std::size_t k = 0;
-            for (; k + 16 <= n; k += 16) {
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-                const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
-                                                   _mm_cmplt_epi8(_mm_sub_epi8(b, _mm_set1_epi8(9 - 128)),
-                                                                  _mm_set1_epi8(5 - 128)));
-                const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(space));
-                const unsigned starts = ~blank & ((blank << 1) | previous) & 0xFFFF;
-                tokens += static_cast<std::size_t>(__builtin_popcount(starts));
-                previous = blank >> 15;
-            }
-            for (; k < n; ++k) {
-                const unsigned blank = scan::is_space(static_cast<unsigned char>(p[k]));
-                tokens += !blank && previous;
-                previous = blank;
-            }
-        });
-        if (tokens != count)
+        floor_scan::TokenCounter counter;
+        read_chunks(t, [&](const char* p, std::size_t n) { counter.add(p, n); });
+        if (counter.tokens != count)
             state.SkipWithError("wrong token count");
     }
     done(state, shape);

@@ -40,9 +40,10 @@ int main()
     float** a = rows::table(program, n, m);
     float** b = rows::table(program, n, m);
 
-    // One "%f" conversion per element, a row at a time.
-    for (int i = 0; i < n; ++i)
-        elements.read_floats(a[i], m);
+    // One "%f" conversion per element, a row at a time; a count below zero
+    // reads nothing, as it makes every loop run no times.
+    for (int i = 0; i < n && m > 0; ++i)
+        elements.read_floats(a[i], static_cast<std::size_t>(m));
     // A file that ended is read as far as it goes; one that broke off is
     // not the matrix.
     if (elements.failed()) {

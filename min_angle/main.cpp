@@ -33,8 +33,8 @@ int main()
 
     // One "%f" conversion per element, a row at a time.
     for (int i = 0; i < n; ++i)
-        in.read_floats(a[i], m);
-    in.read_floats(x, m);
+        in.read_floats(a[i], static_cast<std::size_t>(m));
+    in.read_floats(x, static_cast<std::size_t>(m));
     // Input that ended is read as far as it goes; input that broke off is
     // not an answer.
     if (in.failed()) {

@@ -1,0 +1,132 @@
+// The conversion of plain decimals on its own, against the C library: the
+// digits taken eight at a time against a byte-by-byte reading with every
+// byte that can stop them, and the values against strtof (and strtol for
+// counts), bit for bit, on the forms that make correct rounding hard.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "decimal.h"
+
+namespace {
+
+std::uint32_t bits(float f)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+TEST(EightDigits, StopsAtEveryByteThatIsNotADigit)
+{
+    for (int length = 0; length <= 8; ++length)
+        for (int stop = 0; stop < 256; ++stop) {
+            if (stop >= '0' && stop <= '9')
+                continue;
+            char text[16] = "9876543210";
+            text[length] = static_cast<char>(stop);
+            std::memset(text + length + 1, '7', sizeof text - length - 1);
+            std::uint64_t w = 42;
+            const int n = scan::eight_digits(text, &w);
+            std::uint64_t expected = 42;
+            for (int k = 0; k < length; ++k)
+                expected = expected * 10 + static_cast<unsigned>(text[k] - '0');
+            ASSERT_EQ(length, n) << "stop byte " << stop;
+            ASSERT_EQ(expected, w) << "stop byte " << stop;
+        }
+}
+
+void expect_strtof(const std::string& text)
+{
+    std::string copy = text + " ";
+    const float got = scan::decimal_to_float(copy.data(), copy.data() + text.size());
+    char* end;
+    const float expected = std::strtof(text.c_str(), &end);
+    ASSERT_EQ(text.c_str() + text.size(), end) << "not a plain decimal: " << text;
+    ASSERT_EQ(bits(expected), bits(got)) << text;
+    ASSERT_EQ(' ', copy.back()) << "the byte after the number is restored";
+}
+
+TEST(DecimalToFloat, AwkwardValues)
+{
+    for (const char* text :
+         {"0", "-0", "+0", "0.0", "-0.0e10", "1", "-1", "+1.5", ".5", "5.", "-.5e1", "16777216", "16777217",
+          "16777218", "16777219", "33554435", "0.1", "0.2", "0.3", "3.4028235e38", "3.40282357e38", "3.4028236e38",
+          "-3.4028236e38", "1e39", "1e-45", "7e-46", "7.1e-46", "1.4e-45", "1e-50", "1.17549435e-38",
+          "1.1754942e-38", "1e10", "1e11", "1234567e-10", "16777216e10", "16777217e-10", "9999999999999999999",
+          "99999999999999999999", "18446744073709551615", "18446744073709551616", "0.5000000298023224",
+          "0.5000000298023223", "1.00000005960464477539062499", "1.000000059604644775390625",
+          "1.00000005960464477539062501", "0000000000000000000000000001.5", "0.0000000000000000000000000000000001",
+          "1e999999999999", "1e-999999999999", "123456789012345678901234567890e-20"})
+        expect_strtof(text);
+}
+
+TEST(DecimalToFloat, RandomDecimals)
+{
+    std::mt19937_64 random(15);
+    for (int trial = 0; trial < 200000; ++trial) {
+        std::string text = random() % 3 == 0 ? "-" : "";
+        for (int k = 1 + random() % 25; k > 0; --k)
+            text += static_cast<char>('0' + random() % 10);
+        if (random() % 2) {
+            text += '.';
+            for (int k = random() % 12; k > 0; --k)
+                text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 2)
+            text.append(random() % 2 ? "e" : "E").append(std::to_string(static_cast<int>(random() % 100) - 60));
+        expect_strtof(text);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Halfway between two floats, written out in full, and a digit either side.
+TEST(DecimalToFloat, HalfwayPoints)
+{
+    std::mt19937 random(16);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float f = std::ldexp(static_cast<float>(1 + random() % (1 << 24)), static_cast<int>(random() % 80) - 60);
+        const double half = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2;
+        char text[128];
+        std::snprintf(text, sizeof text, "%.60f", half);
+        std::string s = text;
+        while (s.back() == '0')
+            s.pop_back();
+        expect_strtof(s);
+        expect_strtof(s + "0000001");
+        std::snprintf(text, sizeof text, "%.17g", half);
+        expect_strtof(text);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(DecimalToFloat, LongerThanAMebibyteGoesToStrtof)
+{
+    const std::string zeros(std::size_t(1) << 20, '0');
+    const std::string one = "1" + zeros;
+    expect_strtof(one);
+    expect_strtof(one + "e-1048570");
+    expect_strtof(std::string("0.").append(zeros).append("15"));
+}
+
+TEST(DecimalToLong, AsStrtolGivesIt)
+{
+    for (const char* text : {"0", "-0", "+7", "2147483647", "2147483648", "-2147483649", "4294967299",
+                             "9223372036854775807", "9223372036854775808", "-9223372036854775808",
+                             "-9223372036854775809", "99999999999999999999", "-99999999999999999999",
+                             "000000000000000000000000000012"}) {
+        errno = 0;
+        EXPECT_EQ(std::strtol(text, nullptr, 10), scan::decimal_to_long(text, text + std::strlen(text))) << text;
+    }
+}
+
+} // namespace
