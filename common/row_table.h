@@ -45,8 +45,11 @@ inline void require_memory(const char* program, const char* what, unsigned long 
         return;
     unsigned long long physical = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page);
     if (bytes > physical) {
-        std::fprintf(stderr, "%s: %s needs %llu bytes, more than the %llu bytes of this machine's memory\n",
-                     program, what, bytes, physical);
+        char need[32] = "more than 2^64"; // what a saturated size stands for
+        if (bytes != ~0ull)
+            std::snprintf(need, sizeof need, "%llu", bytes);
+        std::fprintf(stderr, "%s: %s need %s bytes, more than the %llu bytes of this machine's memory\n", program,
+                     what, need, physical);
         std::exit(2);
     }
 }

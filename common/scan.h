@@ -75,6 +75,20 @@ public:
     bool failed() const { return input_.failed(); }
     int error() const { return input_.error(); }
 
+    // For messages about the last conversion: the byte offset where its
+    // number began, after the white space it skipped, and up to `size`
+    // bytes of what stood there, up to white space (none at the end of
+    // input), copied to `text`; returns how many.
+    unsigned long long last_start() const { return last_start_; }
+    std::size_t last_text(char* text, std::size_t size) const
+    {
+        const char* p = input_.cursor() - (offset() - last_start_);
+        std::size_t k = 0;
+        for (; k < size && p + k < input_.limit() && !is_space(static_cast<unsigned char>(p[k])); ++k)
+            text[k] = p[k];
+        return k;
+    }
+
     // Bytes consumed so far, as ftell would count them; bytes taken from
     // the stream; bytes this reader has looked at itself, white space
     // included (the C library's own reading of what it decides aside, and
@@ -92,9 +106,12 @@ private:
         // way for as long as the input stands there: for its own kind only,
         // as "%f" consumes a lone point that "%d" does not.
         const int k = kind == Conversion::Int;
+        last_start_ = offset();
         if (dry_ || stuck_at_[k] == offset())
             return false;
-        if (!skip_space())
+        const bool any = skip_space();
+        last_start_ = offset();
+        if (!any)
             return false;
         NumberGrammar number(kind);
         std::size_t seen = 0; // from the cursor, which a refill moves
@@ -167,6 +184,7 @@ private:
     bool dry_ = false;
     unsigned long long stuck_at_[2] = {~0ull, ~0ull};
     unsigned long long scanned_ = 0;
+    unsigned long long last_start_ = 0;
 };
 
 } // namespace scan

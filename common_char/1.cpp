@@ -10,9 +10,9 @@
 int main()
 {
     char s[256], t[256];
-    read_word(s, "none");
-    read_word(t, "only one");
+    Words in;
+    in.read(s, "first", "two words"), in.read(t, "second", "a second word");
     require(strlen(s) == strlen(t));
     std::puts(find_solution(s, t) != 0 ? "DA" : "NE");
-    return finish_output("common_char");
+    return finish_output(program_invocation_short_name);
 }

@@ -17,14 +17,14 @@
 
 namespace {
 
-struct Words {
+struct Split {
     std::string first, second;
     bool two = false, refused = false;
 };
 
-Words words(const std::uint8_t* data, std::size_t size)
+Split split(const std::uint8_t* data, std::size_t size)
 {
-    Words w;
+    Split w;
     std::size_t k = 0;
     std::string* word[] = {&w.first, &w.second};
     for (std::string* into : word) {
@@ -48,8 +48,8 @@ Words words(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const hooks::Run r = hooks::run(common_char_main, data, size);
-    const Words w = words(data, size);
+    const hooks::Run r = hooks::run(common_char_main, "common_char", data, size);
+    const Split w = split(data, size);
     if (!w.two || w.refused) {
         oracle::require_refusal(r, 2, "common_char");
         return 0;
@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     oracle::require_answer(r, shared ? "DA\n" : "NE\n");
     const std::string exchanged = w.second + " " + w.first;
     const hooks::Run e =
-        hooks::run(common_char_main, reinterpret_cast<const std::uint8_t*>(exchanged.data()), exchanged.size());
+        hooks::run(common_char_main, "common_char", reinterpret_cast<const std::uint8_t*>(exchanged.data()),
+                   exchanged.size());
     hooks::check(e.status == 0 && e.out == r.out, "the same answer with the words exchanged", e);
     return 0;
 }

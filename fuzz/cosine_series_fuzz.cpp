@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(in);
     if (usable && n > 10000000)
         return 0; // the sum of many terms is the slow test's, not the fuzzer's
-    const hooks::Run r = hooks::run(cosine_series_main, data, size);
+    const hooks::Run r = hooks::run(cosine_series_main, "cosine_series", data, size);
     if (!usable) {
         oracle::require_refusal(r, 2, "cosine_series");
         return 0;

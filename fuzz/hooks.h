@@ -99,10 +99,13 @@ struct Run {
 };
 
 // Runs driver_main with `data` as standard input (and as in2), collecting
-// its standard output and standard error.
+// its standard output and standard error; `name` is the name it runs under,
+// which its messages carry.
 template <typename Main>
-Run run(Main driver_main, const std::uint8_t* data, std::size_t size)
+Run run(Main driver_main, const char* name, const std::uint8_t* data, std::size_t size)
 {
+    char* const saved_name = program_invocation_short_name;
+    program_invocation_short_name = const_cast<char*>(name);
     std::FILE *saved_in = stdin, *saved_out = stdout, *saved_err = stderr;
     char *out = nullptr, *err = nullptr;
     std::size_t out_size = 0, err_size = 0;
@@ -125,6 +128,7 @@ Run run(Main driver_main, const std::uint8_t* data, std::size_t size)
     stdin = saved_in;
     stdout = saved_out;
     stderr = saved_err;
+    program_invocation_short_name = saved_name;
     Run r{status, std::string(out, out_size), std::string(err, err_size)};
     std::free(out);
     std::free(err);

@@ -21,7 +21,7 @@ extern "C" void frame(float** a, int n, int m, float** b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const hooks::Run r = hooks::run(matrix_frame_main, data, size);
+    const hooks::Run r = hooks::run(matrix_frame_main, "matrix_frame", data, size);
     std::FILE* in = hooks::open_bytes(data, size);
     long n, m; // as "%d" reads them before narrowing
     if (std::fscanf(in, "%ld%ld", &n, &m) != 2 || n < INT_MIN || n > INT_MAX || m < INT_MIN || m > INT_MAX ||

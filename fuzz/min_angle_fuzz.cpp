@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const hooks::Run r = hooks::run(min_angle_main, data, size);
+    const hooks::Run r = hooks::run(min_angle_main, "min_angle", data, size);
     std::FILE* in = hooks::open_bytes(data, size);
     long n, m; // as "%d" reads them before narrowing
     if (std::fscanf(in, "%ld %ld", &n, &m) != 2 || n < 0 || m < 0 || n > INT_MAX || m > INT_MAX ||

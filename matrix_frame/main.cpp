@@ -16,22 +16,17 @@ extern "C" void frame(float** a, int n, int m, float** b);
 
 int main()
 {
-    const char* program = "matrix_frame";
+    // The program is the user's: messages name it as the C library's
+    // assert does, by the name it was run under.
+    const char* program = program_invocation_short_name;
     std::FILE* in = std::fopen("in2", "r");
     if (in == nullptr) {
         std::fprintf(stderr, "%s: cannot open in2: %s\n", program, std::strerror(errno));
         return 2;
     }
     scan::Reader elements(in, program);
-    long n_read, m_read;
-    if (!elements.read_long(&n_read) || !elements.read_long(&m_read)) {
-        if (elements.failed())
-            std::fprintf(stderr, "%s: cannot read in2: %s\n", program, std::strerror(elements.error()));
-        else
-            std::fprintf(stderr, "%s: in2 does not begin with the two counts n and m\n", program);
-        return 2;
-    }
-    const int n = checked_count(program, "n", n_read), m = checked_count(program, "m", m_read);
+    const int n = counts::read_count(program, elements, "in2", "the row count n", true);
+    const int m = counts::read_count(program, elements, "in2", "the column count m", true);
     const unsigned long long matrix = rows::table_bytes(n, m);
     rows::require_memory(program, "the two matrices", rows::size_sum(matrix, matrix));
 

@@ -1,6 +1,7 @@
 // min_angle: reads an n x m matrix and an m-vector from standard input and
 // prints which row lies at the smallest angle to the vector, counted from
 // the last row.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -12,19 +13,11 @@
 
 int main()
 {
-    const char* program = "min_angle";
+    // Messages name the program as the C library's assert does.
+    const char* program = program_invocation_short_name;
     scan::Reader in(stdin, program);
-    long n_read, m_read;
-    const bool counted = in.read_long(&n_read) && in.read_long(&m_read);
-    const int n = counted ? checked_count(program, "n", n_read) : -1;
-    const int m = counted ? checked_count(program, "m", m_read) : -1;
-    if (n < 0 || m < 0) {
-        if (in.failed())
-            std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(in.error()));
-        else
-            std::fprintf(stderr, "%s: expected two non-negative counts n and m\n", program);
-        return 2;
-    }
+    const int n = counts::read_count(program, in, "standard input", "the row count n", false);
+    const int m = counts::read_count(program, in, "standard input", "the column count m", false);
     rows::require_memory(program, "the matrix and the vector",
                          rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)));
 

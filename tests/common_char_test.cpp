@@ -84,18 +84,20 @@ TEST_P(CommonCharRefuses, WithMessageAndStatus2)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, CommonCharRefuses,
-    testing::Values(Refusal{"no_words", "", "expected two words, found none"},
-                    Refusal{"only_blanks", " \n\t ", "expected two words, found none"},
-                    Refusal{"one_word", "abc\n", "expected two words, found only one"},
+    testing::Values(Refusal{"no_words", "", "expected two words, found the end of the input at byte 0"},
+                    Refusal{"only_blanks", " \n\t ", "expected two words, found the end of the input at byte 4"},
+                    Refusal{"one_word", "abc\n", "expected a second word, found the end of the input at byte 4"},
                     Refusal{"first_word_of_256", std::string(256, 'a') + " " + std::string(256, 'b'),
-                            "a word is longer than 255 bytes"},
-                    Refusal{"second_word_of_256", k255a + " " + std::string(256, 'b'),
-                            "a word is longer than 255 bytes"},
+                            "the first word, at byte 0, is longer than 255 bytes: 'aaaaaaaaaaaaaaaaaaaaaaaa...'"},
+                    Refusal{"second_word_of_256", k255a + "\n " + std::string(256, 'b'),
+                            "the second word, at byte 257, is longer than 255 bytes: 'bbbbbbbbbbbbbbbbbbbbbbbb...'"},
                     Refusal{"first_word_very_long", std::string(100000, 'a') + " b",
-                            "a word is longer than 255 bytes"},
+                            "the first word, at byte 0, is longer than 255 bytes: 'aaaaaaaaaaaaaaaaaaaaaaaa...'"},
                     // Compared as strings, "a\0c" would be "a": both words hold "c".
-                    Refusal{"nul_in_both_words", std::string("a\0c x\0c", 7), "a word holds a NUL byte"},
-                    Refusal{"nul_in_second_word", std::string("ab \0b", 5), "a word holds a NUL byte"}));
+                    Refusal{"nul_in_both_words", std::string("a\0c x\0c", 7),
+                            "the first word, at byte 0, holds a NUL byte at byte 1"},
+                    Refusal{"nul_in_second_word", std::string("ab  \0b", 6),
+                            "the second word, at byte 4, holds a NUL byte at byte 4"}));
 
 TEST(CommonChar, ReportsWhyStandardInputCannotBeRead)
 {
@@ -114,10 +116,11 @@ TEST(CommonCharDriver, AnswersWhatItsKernelReturns)
     }
 }
 
+// The program linked from the object names itself, as assert would.
 TEST(CommonCharDriver, ChecksLengthsBeforeCallingItsKernel)
 {
     Outcome r = run_arm(std::string(DRIVER_WITH_KERNEL) + "1", "abc ab");
-    expect_refusal(r, 1, "common_char: 1.cpp:15: main: Assertion `strlen(s) == strlen(t)' failed.");
+    expect_refusal(r, 1, "driver_with_kernel_1: 1.cpp:15: main: Assertion `strlen(s) == strlen(t)' failed.");
 }
 
 } // namespace

@@ -55,15 +55,22 @@ TEST_P(CosineRefuses, WithMessageAndStatus2)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, CosineRefuses,
-    testing::Values(Refusal{"", "expected a real number x"}, Refusal{"  \n", "expected a real number x"},
-                    Refusal{"abc 4", "expected a real number x"},
-                    Refusal{"2", "expected a term count n after x"},
-                    Refusal{"2 four", "expected a term count n after x"},
-                    Refusal{"2 -1", "the term count must not be negative"},
-                    // "%d" would narrow these to -2147483648, 5 and 0 without a word.
-                    Refusal{"3 2147483648", "the count n is out of range: more than 2147483647"},
-                    Refusal{"3 4294967301", "the count n is out of range: more than 2147483647"},
-                    Refusal{"3 -99999999999999999999", "the count n is out of range: less than -2147483648"}));
+    testing::Values(
+        Refusal{"", "expected a real number x at byte 0 of standard input, found the end of the input"},
+        Refusal{"  \n", "expected a real number x at byte 3 of standard input, found the end of the input"},
+        Refusal{"abc 4", "expected a real number x at byte 0 of standard input, found 'abc'"},
+        Refusal{"2", "expected the term count n at byte 1 of standard input, found the end of the input"},
+        Refusal{"2 four", "expected the term count n at byte 2 of standard input, found 'four'"},
+        // x is 1, and n meets the comma.
+        Refusal{"1,5 2", "expected the term count n at byte 1 of standard input, found ',5'"},
+        Refusal{"2 -1", "the term count n must not be negative, found '-1' at byte 2 of standard input"},
+        // "%d" would narrow these to -2147483648, 5 and 0 without a word.
+        Refusal{"3 2147483648",
+                "the term count n is out of range, found '2147483648' at byte 2 of standard input: more than 2147483647"},
+        Refusal{"3 4294967301",
+                "the term count n is out of range, found '4294967301' at byte 2 of standard input: more than 2147483647"},
+        Refusal{"3 -99999999999999999999", "the term count n is out of range, found '-99999999999999999999' at byte 2 "
+                                           "of standard input: less than -2147483648"}));
 
 TEST(Cosine, ReportsWhyStandardInputCannotBeRead)
 {

@@ -146,21 +146,24 @@ TEST_P(Refuses, WithMessageAndStatus2)
 {
     const Refusal& c = GetParam();
     const std::string in2 = c.in2 != nullptr ? c.in2 : "";
+    // The program is the user's, and its messages carry its name.
     expect_refusal(matrix_frame("reports", c.in2 != nullptr ? &in2 : nullptr), 2,
-                   std::string("matrix_frame: ") + c.message);
+                   std::string("matrix_frame_with_reports: ") + c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Refuses,
-    testing::Values(Refusal{"no_in2", nullptr, "cannot open in2: No such file or directory"},
-                    Refusal{"empty", "", "in2 does not begin with the two counts n and m"},
-                    Refusal{"one_count", "3", "in2 does not begin with the two counts n and m"},
-                    Refusal{"not_a_count", "x 3 1 2 3", "in2 does not begin with the two counts n and m"},
-                    Refusal{"larger_than_memory", "2000000000 2000000000", "the two matrices needs"},
-                    Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the two matrices needs"},
-                    Refusal{"rows_past_int", "4294967297 1 5", "the count n is out of range: more than 2147483647"},
-                    Refusal{"columns_past_int", "1 -2147483649 5",
-                            "the count m is out of range: less than -2147483648"}),
+    testing::Values(
+        Refusal{"no_in2", nullptr, "cannot open in2: No such file or directory"},
+        Refusal{"empty", "", "expected the row count n at byte 0 of in2, found the end of the input"},
+        Refusal{"one_count", "3", "expected the column count m at byte 1 of in2, found the end of the input"},
+        Refusal{"not_a_count", "x 3 1 2 3", "expected the row count n at byte 0 of in2, found 'x'"},
+        Refusal{"larger_than_memory", "200000 200000", "the two matrices need 320016000000 bytes, more than the "},
+        Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the two matrices need more than 2^64 bytes"},
+        Refusal{"rows_past_int", "4294967297 1 5",
+                "the row count n is out of range, found '4294967297' at byte 0 of in2: more than 2147483647"},
+        Refusal{"columns_past_int", "1 -2147483649 5",
+                "the column count m is out of range, found '-2147483649' at byte 2 of in2: less than -2147483648"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(MatrixFrame, RefusesAnIn2ThatIsADirectory)
@@ -168,7 +171,7 @@ TEST(MatrixFrame, RefusesAnIn2ThatIsADirectory)
     TempDir dir;
     ASSERT_EQ(0, mkdir((dir.path() + "/in2").c_str(), 0700));
     expect_refusal(run_program({std::string(MATRIX_FRAME_WITH) + "reports"}, "", dir.path()), 2,
-                   "matrix_frame: cannot read in2: Is a directory");
+                   "matrix_frame_with_reports: cannot read in2: Is a directory");
 }
 
 // in2 may be a FIFO: endless text after the counts is answered at once,

@@ -33,9 +33,9 @@ std::vector<Program> programs()
         {"min_angle", {MIN_ANGLE}, "2 2 1 0 0 1 1 0", "", "min_angle: write error: No space left on device"},
         {"cosine_series", {COSINE_SERIES}, "1 5", "", "cosine_series: write error: No space left on device"},
         {"matrix_frame", {MATRIX_FRAME_WITH "writes_known"}, "", "2 3 1 2 3 4 5 6",
-         "matrix_frame: write error: No space left on device"},
+         "matrix_frame_with_writes_known: write error: No space left on device"},
         {"matrix_frame_large", {MATRIX_FRAME_WITH "copies"}, "", big_in2(),
-         "matrix_frame: write error: No space left on device"},
+         "matrix_frame_with_copies: write error: No space left on device"},
     };
 #ifdef COMMON_CHAR
     p.push_back({"common_char", {QEMU_ARM, "-L", ARM_SYSROOT, COMMON_CHAR}, "abc cxy", "",
