@@ -2,7 +2,7 @@
 // nothing printed exactly when fscanf finds no x, no n, or an n that is
 // negative or past int;
 // otherwise one line, the kernel's sum of the x and n that fscanf reads,
-// as printf prints it; and the same for -x.
+// as printf prints it; and the same for -x (up to the sign of a NaN).
 #include "hooks.h"
 #define main cosine_series_main
 #include "../cosine_series/main.cpp"
@@ -10,6 +10,7 @@
 #include "unhook.h"
 
 #include <climits>
+#include <cmath>
 
 #include "oracle.h"
 
@@ -31,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Kosinus(int(n), &sum, x);
     Kosinus(int(n), &mirrored, -x);
     oracle::require_answer(r, oracle::fixed3(sum, "\n"));
-    hooks::check(oracle::fixed3(mirrored, "\n") == r.out, "the sum is even in x", r);
+    // Even in x, but for the sign of a NaN x, which x * x carries through.
+    if (std::isnan(x))
+        hooks::check(std::isnan(mirrored) && std::isnan(sum), "a NaN x sums to NaN", r);
+    else
+        hooks::check(oracle::fixed3(mirrored, "\n") == r.out, "the sum is even in x", r);
     return 0;
 }
