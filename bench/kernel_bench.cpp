@@ -14,8 +14,7 @@
 #include <vector>
 #include <xmmintrin.h>
 
-#include "MinUgao.h"
-#include "kosinus.h"
+#include "sse_kernels.h"
 
 namespace {
 

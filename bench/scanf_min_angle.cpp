@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "MinUgao.h"
+#include "sse_kernels.h"
 
 int main()
 {

@@ -7,7 +7,10 @@
 # library.
 function(sse_program program kernel)
   add_library(${kernel} OBJECT ${kernel}.cpp)
-  target_include_directories(${kernel} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/common)
+  target_include_directories(${kernel} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/common)
+  # The kernel calls nothing but exit, whatever hardening the build adds
+  # from outside: no stack protector's check, no stack probes.
+  target_compile_options(${kernel} PRIVATE -fno-stack-protector -fno-stack-clash-protection)
   if(SANITIZE)
     # The kernel's stack is left unchecked: its instrumentation would call
     # the sanitizer's runtime after the restore and so change the vector
@@ -17,7 +20,16 @@ function(sse_program program kernel)
   endif()
   add_executable(${program} main.cpp)
   target_link_libraries(${program} PRIVATE ${kernel})
+  ship_program(${program})
+endfunction()
+
+# ship_program(TARGET): the program TARGET, linked by the C compiler and
+# installed in bin, without the .comment section that the C library's
+# start-up objects bring in and that only names compilers.
+function(ship_program program)
   set_target_properties(${program} PROPERTIES LINKER_LANGUAGE C)
+  add_custom_command(TARGET ${program} POST_BUILD
+                     COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>)
   install(TARGETS ${program} DESTINATION bin COMPONENT programs)
 endfunction()
 
@@ -29,4 +41,15 @@ function(ship_object target file)
                      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_OBJECTS:${target}> ${file}
                      DEPENDS ${target} $<TARGET_OBJECTS:${target}> COMMAND_EXPAND_LISTS)
   add_custom_target(${target}_shipped ALL DEPENDS ${file})
+endfunction()
+
+# strip_debug_when_installed(FILE): a stripping install (cmake --install
+# --strip, and every package) removes the debugging information from the
+# object or static library FILE, a path below the prefix, and keeps the
+# symbols that a linker needs.
+function(strip_debug_when_installed file)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --enable-deterministic-archives
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)
+endif()" COMPONENT programs)
 endfunction()

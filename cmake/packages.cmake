@@ -16,12 +16,42 @@ function(manuals component)
   add_custom_target(manuals_${component} ALL DEPENDS ${all})
 endfunction()
 
+# Who the packages name as their maintainer: given with -DPACKAGE_MAINTAINER,
+# or the author of the commit they are built from.
+set(PACKAGE_MAINTAINER "" CACHE STRING "Maintainer of the Debian packages, Name <address>; empty: the last commit's author")
+find_package(Git QUIET)
+set(package_maintainer "${PACKAGE_MAINTAINER}")
+if(NOT package_maintainer AND GIT_FOUND)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 "--format=%an <%ae>" WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE package_maintainer OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+# Package files are dated from that commit, so that one commit gives the same
+# bytes however often it is packaged.
+if(GIT_FOUND)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE package_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT package_epoch)
+  set(package_epoch 0)
+endif()
+
 # debian_package(NAME ARCHITECTURE SUMMARY DESCRIPTION): `cpack -G DEB` in
 # the build directory makes NAME_VERSION_ARCHITECTURE.deb of the component
-# `programs`, installed under /usr.  What the programs and objects need at
-# run time is the C library alone, from the release that the build's own
-# C library is.
+# `programs`, installed under /usr, with its copyright file and changelog,
+# its programs stripped (objects and libraries keep their symbols, which a
+# linker needs), and Depends found by dpkg-shlibdeps.
 macro(debian_package name architecture summary description)
+  set(docs ${CMAKE_BINARY_DIR}/doc)
+  file(MAKE_DIRECTORY ${docs})
+  set(PACKAGE ${name})
+  set(MAINTAINER ${package_maintainer})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${docs}/changelog @ONLY)
+  add_custom_command(OUTPUT ${docs}/changelog.gz COMMAND gzip -9nf ${docs}/changelog
+                     DEPENDS ${docs}/changelog)
+  add_custom_target(changelog_${name} ALL DEPENDS ${docs}/changelog.gz)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${docs}/changelog.gz DESTINATION share/doc/${name}
+          COMPONENT programs)
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME ${name})
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -32,9 +62,16 @@ macro(debian_package name architecture summary description)
   set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME ${name})
   set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${summary}\n${description}")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(CMAKE_CROSSCOMPILING)
+    # The target's C library, as the cross toolchain holds it.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)
+  endif()
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "kernels developers <kernels@example.org>")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${package_maintainer}")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package-date.cmake)
+  file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "set(ENV{SOURCE_DATE_EPOCH} ${package_epoch})\n")
   include(CPack)
 endmacro()

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common_char_driver.h"
 #include "driver.h"
-#include "find_solution.h"
 
 int main()
 {

@@ -2,7 +2,7 @@
 // one per byte value, filled from s and looked up for each byte of t.  It
 // calls nothing (the build keeps the compiler from turning the clearing loop
 // into a memset call) and writes nothing but its table.
-#include "find_solution.h"
+#include "common_char_driver.h"
 
 extern "C" int find_solution(const char* s, const char* t)
 {

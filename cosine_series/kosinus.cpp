@@ -7,7 +7,7 @@
 // are not repeated): the order of the operations below decides the last
 // bits of the sum, and at times its third decimal, so it is written out
 // exactly and the file is compiled without contraction.
-#include "kosinus.h"
+#include "sse_kernels.h"
 
 #include <emmintrin.h>
 

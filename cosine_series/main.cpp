@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "count.h"
-#include "kosinus.h"
+#include "sse_kernels.h"
 #include "output.h"
 #include "scan.h"
 

@@ -3,7 +3,7 @@
 // sums built four lanes at a time.  The lane assignment, the order of the
 // additions and the reduction below fix the result down to the last bit, so
 // they are written out exactly; the file is compiled without contraction.
-#include "MinUgao.h"
+#include "sse_kernels.h"
 
 #include <xmmintrin.h>
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "MinUgao.h"
+#include "sse_kernels.h"
 #include "count.h"
 #include "output.h"
 #include "row_table.h"

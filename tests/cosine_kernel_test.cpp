@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "kosinus.h"
+#include "sse_kernels.h"
 
 namespace {
 

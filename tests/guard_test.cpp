@@ -6,9 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "MinUgao.h"
+#include "sse_kernels.h"
 #include "guard_probe.h"
-#include "kosinus.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "MinUgao.h"
+#include "sse_kernels.h"
 
 namespace {
 

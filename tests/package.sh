@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package of one build, as a user meets it: CPack makes it, its
-# control fields and files are what they should be, it unpacks into a
-# scratch root, a program runs from there, and each manual page in it is
-# lint-clean and its examples print what it says.  For armhf the programs
-# run under qemu-arm, and `cc` is the cross compiler, as on an armhf machine.
+# The Debian package of one build, as a user meets it: CPack makes it, twice
+# the same bytes, lintian finds nothing to say about it, its control fields
+# and files are what they should be, it unpacks into a scratch root, a
+# program runs from there, and each manual page in it is lint-clean and its
+# examples print what it says.  For armhf the programs run under qemu-arm,
+# and `cc` is the cross compiler, as on an armhf machine.
 # usage: package.sh BUILD_DIR amd64
 #        package.sh BUILD_DIR armhf QEMU_ARM SYSROOT
 set -euo pipefail
@@ -13,25 +14,44 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+for run in out again; do
+    (cd "$build" && cpack -G DEB -B "$work/$run" >/dev/null)
+done
 debs=("$work"/out/*_"$arch".deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single $arch package in $work/out"
 deb=${debs[0]}
+cmp "$deb" "$work/again/$(basename "$deb")" || fail "two packages of one build differ"
+
+# Root runs lintian too, as CI does; it only reads the package.
+tags=$(lintian -EvIL +pedantic --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+[ -z "$tags" ] || fail "lintian: $tags"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Depends)" = "libc6 (>= 2.34)" ] || fail "Depends: $(field Depends)"
+# What dpkg-shlibdeps found: the C library, from the version whose symbols
+# the programs use.
+[[ "$(field Depends)" =~ ^libc6(:armhf)?\ \(\>=\ 2\.[0-9]+\)$ ]] || fail "Depends: $(field Depends)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part"
 dpkg-deb --info "$deb" >/dev/null
 
 case $arch in
-    amd64) files="./usr/bin/cosine_series ./usr/bin/min_angle ./usr/lib/matrix_frame.o
+    amd64) name=sse-float-tools triplet=x86_64-linux-gnu
+           files="./usr/bin/cosine_series ./usr/bin/min_angle ./usr/lib/matrix_frame.o
+                  ./usr/include/matrix_frame.h ./usr/include/sse_kernels.h
+                  ./usr/lib/$triplet/libsse_kernels.a ./usr/lib/$triplet/pkgconfig/sse_kernels.pc
+                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config.cmake
+                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config-version.cmake
+                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-targets.cmake
+                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-targets-$(
+                      sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" | tr A-Z a-z).cmake
                   ./usr/share/man/man1/cosine_series.1.gz ./usr/share/man/man1/min_angle.1.gz
-                  ./usr/share/man/man3/matrix_frame.3.gz" ;;
-    armhf) files="./usr/bin/common_char ./usr/lib/common_char_driver.o
+                  ./usr/share/man/man3/matrix_frame.3.gz ./usr/share/man/man3/sse_kernels.3.gz" ;;
+    armhf) name=common-char
+           files="./usr/bin/common_char ./usr/lib/common_char_driver.o ./usr/include/common_char_driver.h
                   ./usr/share/man/man1/common_char.1.gz ./usr/share/man/man3/common_char_driver.3.gz" ;;
 esac
+files="$files ./usr/share/doc/$name/copyright ./usr/share/doc/$name/changelog.gz"
 expected=$(printf '%s\n' $files | sort)
 got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
 [ "$got" = "$expected" ] || fail "files: $got"
@@ -63,6 +83,8 @@ CC
         chmod +x "$bin"/* ;;
 esac
 
+# The examples include the headers and find the library as installed.
+export CPATH=$root/usr/include PKG_CONFIG_PATH=$root/usr/lib/x86_64-linux-gnu/pkgconfig
 for page in "$root"/usr/share/man/man*/*.gz; do
     mandoc -T lint -W warning "$page" || fail "$page is not lint-clean"
     PATH="$bin:$PATH" "$here/man_examples.sh" "$page" "$root/usr"

@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Builds everything with the tests and benchmarks and runs the whole suite;
-# then builds what runs on the host again with clang under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and runs the suite there too, the
-# fuzzers included (FUZZ_SECONDS each, 30 unless set).
+# then builds everything again with the flags Debian builds its packages
+# with and runs the suite there; then builds what runs on the host again
+# with clang under AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# the suite there too, the fuzzers included (FUZZ_SECONDS each, 30 unless
+# set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/packages.sh"
 need_packages "${BUILD_PACKAGES[@]}" libgtest-dev googletest libbenchmark-dev gdb valgrind clang libclang-rt-14-dev \
-    mandoc
+    mandoc lintian pkg-config file dpkg-dev
 
 cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON
 cmake --build "$root/build" -j "$(nproc)"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$(nproc)"
+
+# Debian's exported hardening flags, its CPPFLAGS among the compile flags as
+# debhelper passes them to CMake, and no build type of CMake's own.
+(
+    eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+    export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+    cmake -S "$root" -B "$root/build-debian" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF
+    cmake --build "$root/build-debian" -j "$(nproc)"
+    ctest --test-dir "$root/build-debian" --output-on-failure --no-tests=error -j "$(nproc)"
+)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DFUZZ_SECONDS="${FUZZ_SECONDS:-30}"

@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "find_solution.h"
+#include "common_char_driver.h"
 
 namespace {
 

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# What a user of the installed tree builds: the build installed into a
+# scratch prefix, then a C program calling the SSE kernels built once with
+# pkg-config and once as a CMake project with find_package, a C++ frame
+# linked with matrix_frame.o through its header, and (when the ARM build
+# is there) a C++ find_solution linked with common_char_driver.o.
+# usage: consumers.sh BUILD_DIR [QEMU_ARM SYSROOT]
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*" >&2; exit 1; }
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(dirname "$(find "$prefix" -name libsse_kernels.a)")
+
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+cc "$here/consumers/kernels.c" $(pkg-config --cflags --libs sse_kernels) -o "$work/by_pkg_config"
+[ "$("$work/by_pkg_config")" = "1 -0.976" ] || fail "the pkg-config build printed $("$work/by_pkg_config")"
+
+cmake -S "$here/consumers/cmake" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cmake" >/dev/null
+[ "$("$work/cmake/kernels")" = "1 -0.976" ] || fail "the find_package build printed $("$work/cmake/kernels")"
+
+c++ -I"$prefix/include" "$here/consumers/frame.cpp" "$prefix/lib/matrix_frame.o" -o "$work/doubling"
+mkdir "$work/run"
+echo '1 2 1.5 -4' > "$work/run/in2"
+out=$(cd "$work/run" && "$work/doubling")
+[ "$out" = "3.000 -8.000 " ] || fail "the C++ frame printed '$out'"
+
+if [ $# -ge 3 ] && [ -f "$prefix/arm-linux-gnueabihf/lib/common_char_driver.o" ]; then
+    arm-linux-gnueabihf-g++ -I"$prefix/arm-linux-gnueabihf/include" "$here/consumers/find_solution.cpp" \
+        "$prefix/arm-linux-gnueabihf/lib/common_char_driver.o" -o "$work/first_bytes"
+    [ "$(echo abc axe | "$2" -L "$3" "$work/first_bytes")" = DA ] || fail "the C++ find_solution did not answer DA"
+fi
+echo "the installed headers, library, pkg-config file and CMake package build their consumers"
