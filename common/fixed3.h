@@ -8,8 +8,12 @@
 // Only the C library is used, so the drivers link with a plain C toolchain.
 #pragma once
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace fixed3 {
@@ -156,6 +160,93 @@ private:
     std::FILE* out_;
     char buf_[1 << 16];
     std::size_t end_ = 0;
+};
+
+// Rows of a matrix as the drivers print them, "%.3f " per value and "\n"
+// after each row, formatted on several threads where there are many: each
+// formats the rows of its share into a buffer of its own, and the buffers
+// are written in order.  A share is at most 16384 values, so that the
+// buffers stay within 16384 x 49 bytes each however long the values.
+class RowPrinter {
+public:
+    // `program` names the message of a failure to hold the output.
+    RowPrinter(const char* program, std::FILE* out, float* const* rows, int n, int m)
+        : program_(program), out_(out), rows_(rows), n_(n), m_(m)
+    {
+    }
+
+    void print()
+    {
+        constexpr long share_values = 16384;
+        long threads = ::sysconf(_SC_NPROCESSORS_ONLN);
+        threads = threads > 64 ? 64 : threads;
+        // Few values, or rows too long to share out, go value by value.
+        if (threads < 2 || m_ <= 0 || m_ > share_values || static_cast<long long>(n_) * m_ < 4 * share_values) {
+            Printer out(out_);
+            for (int i = 0; i < n_; ++i) {
+                for (int j = 0; j < m_; ++j)
+                    out.value(rows_[i][j]);
+                out.newline();
+            }
+            return;
+        }
+        const long rows_per_share = share_values / m_;
+        Share shares[64];
+        pthread_t ids[64];
+        for (long first = 0; first < n_;) {
+            long count = 0;
+            for (; count < threads && first < n_; ++count, first += rows_per_share)
+                shares[count] = {this, first, first + rows_per_share < n_ ? first + rows_per_share : n_};
+            long started = 0;
+            for (; started < count; ++started)
+                if (pthread_create(&ids[started], nullptr, format, &shares[started]) != 0)
+                    break;
+            for (long k = started; k < count; ++k) // no thread to spare: this one does it
+                format(&shares[k]);
+            for (long k = 0; k < started; ++k)
+                pthread_join(ids[k], nullptr);
+            for (long k = 0; k < count; ++k) {
+                std::fwrite(shares[k].text, 1, shares[k].length, out_);
+                std::free(shares[k].text);
+            }
+        }
+    }
+
+private:
+    struct Share {
+        RowPrinter* printer;
+        long first, last;
+        char* text = nullptr;
+        std::size_t length = 0;
+    };
+
+    static void* format(void* argument)
+    {
+        Share& s = *static_cast<Share*>(argument);
+        const RowPrinter& p = *s.printer;
+        const std::size_t values = static_cast<std::size_t>(s.last - s.first) * static_cast<std::size_t>(p.m_ > 0 ? p.m_ : 0);
+        s.text = static_cast<char*>(std::malloc(values * (longest + 1) + static_cast<std::size_t>(s.last - s.first) + 1));
+        if (s.text == nullptr) {
+            std::fprintf(stderr, "%s: cannot allocate %zu bytes for the output\n", p.program_,
+                         values * (longest + 1));
+            std::exit(2);
+        }
+        char* q = s.text;
+        for (long i = s.first; i < s.last; ++i) {
+            for (int j = 0; j < p.m_; ++j) {
+                q = put(q, p.rows_[i][j]);
+                *q++ = ' ';
+            }
+            *q++ = '\n';
+        }
+        s.length = static_cast<std::size_t>(q - s.text);
+        return nullptr;
+    }
+
+    const char* program_;
+    std::FILE* out_;
+    float* const* rows_;
+    int n_, m_;
 };
 
 } // namespace fixed3

@@ -90,6 +90,29 @@ public:
     int error() const { return error_; }
     const char* program() const { return program_; }
 
+    // For reading a regular file elsewhere than through this buffer: its
+    // descriptor (-1 for a stream without one or one that cannot seek) and
+    // where the cursor stands in it.
+    int seekable_descriptor() const { return start_ >= 0 ? fd_ : -1; }
+    off_t file_offset() const { return start_ + static_cast<off_t>(offset()); }
+
+    // The cursor moves to `at` in the file, and reading goes on from there;
+    // what the buffer held is dropped.  `error`: an error of the stream met
+    // on the way, which ends reading.
+    void move_to(off_t at, int error)
+    {
+        dropped_ = static_cast<unsigned long long>(at - start_);
+        pos_ = end_ = 0;
+        at_end_ = false;
+        if (error != 0) {
+            error_ = error;
+            at_end_ = true;
+        } else if (::lseek(fd_, at, SEEK_SET) < 0) {
+            error_ = errno;
+            at_end_ = true;
+        }
+    }
+
 private:
     void grow(std::size_t size)
     {

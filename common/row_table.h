@@ -66,16 +66,22 @@ inline float* floats(const char* program, int count)
     return static_cast<float*>(block);
 }
 
-// n separately allocated rows of m floats; a count below zero counts as zero.
-inline float** table(const char* program, int n, int m)
+// A table of `count` row references, not yet filled in.
+inline float** references(const char* program, long count)
 {
-    size_t length = n > 0 ? static_cast<size_t>(n) : 0;
+    size_t length = count > 0 ? static_cast<size_t>(count) : 0;
     void* block = std::malloc((length > 0 ? length : 1) * sizeof(float*));
     if (block == nullptr) {
         std::fprintf(stderr, "%s: cannot allocate %zu bytes\n", program, length * sizeof(float*));
         std::exit(2);
     }
-    float** a = static_cast<float**>(block);
+    return static_cast<float**>(block);
+}
+
+// n separately allocated rows of m floats; a count below zero counts as zero.
+inline float** table(const char* program, int n, int m)
+{
+    float** a = references(program, n);
     for (int i = 0; i < n; ++i)
         a[i] = floats(program, m);
     return a;

@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "decimal.h"
 #include "input.h"
 #include "number_grammar.h"
+#include "parallel_rows.h"
 
 namespace scan {
 
@@ -67,6 +69,36 @@ public:
         }
     }
 
+    // n rows of m "%f" conversions, into rows[0][0 .. m), rows[1][0 .. m)
+    // and so on, exactly as n·m calls of read_float into rows that hold +0.0
+    // (as the drivers' rows do): an element that no conversion stores holds
+    // +0.0 afterwards.  When the input is a regular file with 4 MiB or more
+    // left, its plain decimals are converted by as many threads as there are
+    // processors, at most one for every MiB (parallel_rows.h); everything
+    // else, as always.
+    void read_rows(float* const* rows, std::size_t n, std::size_t m)
+    {
+        const std::size_t count = n * m;
+        std::size_t k = 0;
+        if (count > 0 && !dry_)
+            k = read_in_parallel(rows, m, count);
+        while (k < count && !dry_) {
+            const std::size_t row = k / m, column = k % m;
+            read_floats(rows[row] + column, m - column);
+            k += m - column;
+        }
+    }
+
+    // For the tests: the bytes left from which read_rows reads in parallel,
+    // how many threads it then takes, whatever the size (0: as above), and
+    // how much each reads at a time.
+    void set_parallel(unsigned long long from_bytes, unsigned threads, std::size_t piece = parallel::default_piece)
+    {
+        parallel_from_ = from_bytes;
+        parallel_threads_ = threads;
+        parallel_piece_ = piece;
+    }
+
     // One "%d" conversion; true when it stored a value in *out: the value
     // of its digits as strtol gives it (LONG_MAX or LONG_MIN beyond long),
     // which scanf would then narrow to int.
@@ -99,6 +131,29 @@ public:
     unsigned long long scanned() const { return scanned_; }
 
 private:
+    // The elements of a regular file's rest, by several threads: returns
+    // how many of them the one reader need not convert again.
+    std::size_t read_in_parallel(float* const* rows, std::size_t m, std::size_t count)
+    {
+        const int fd = input_.seekable_descriptor();
+        struct stat about;
+        if (fd < 0 || ::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))
+            return 0;
+        const off_t from = input_.file_offset();
+        const off_t left = about.st_size - from;
+        if (left <= 0 || static_cast<unsigned long long>(left) < parallel_from_)
+            return 0;
+        const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+        const long by_size = static_cast<long>(left / (1 << 20)) + 1;
+        const long threads = parallel_threads_ > 0 ? parallel_threads_ : processors < by_size ? processors : by_size;
+        if (threads < 2)
+            return 0;
+        const parallel::Resume resume =
+            parallel::read(fd, from, about.st_size, rows, m, count, static_cast<unsigned>(threads), parallel_piece_);
+        input_.move_to(resume.at, resume.error);
+        return resume.element;
+    }
+
     bool convert(Conversion kind, void* out)
     {
         // Once a conversion has met the end of input, every later one fails.
@@ -185,6 +240,9 @@ private:
     unsigned long long stuck_at_[2] = {~0ull, ~0ull};
     unsigned long long scanned_ = 0;
     unsigned long long last_start_ = 0;
+    unsigned long long parallel_from_ = 4ull << 20;
+    unsigned parallel_threads_ = 0;
+    std::size_t parallel_piece_ = parallel::default_piece;
 };
 
 } // namespace scan

@@ -6,7 +6,8 @@
 // picks which conversions are "%d" rather than "%f".  The reader may take no
 // more than a chunk beyond what it consumed, look at no byte twice, and
 // leaves a descriptor where it stopped consuming.  Last, the bytes as "%f"
-// elements only, converted by read_floats in rows as the drivers read.
+// elements only, converted by read_floats in rows as the drivers read, and
+// by read_rows from a file with threads.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -88,5 +89,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          floats[k].stored, floats[k].bits, floats[k].at, rows[k].stored, rows[k].bits, rows[k].at);
             std::abort();
         }
+
+    // And by read_rows from a file, with threads whatever its size.
+    const int file = memfd_create("scan_fuzz_threads", 0);
+    if (file < 0 || write(file, text, length) != static_cast<ssize_t>(length) || lseek(file, 0, SEEK_SET) != 0)
+        std::abort();
+    std::vector<float> values(count, 0.0f);
+    std::vector<float*> table;
+    for (float& v : values)
+        table.push_back(&v);
+    in = fdopen(file, "r");
+    {
+        scan::Reader reader(in, "reader");
+        reader.set_parallel(0, 2 + pattern % 5, 1 + data[0] % 9);
+        reader.read_rows(table.data(), count, 1);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &values[k], sizeof bits);
+        if (bits != (floats[k].stored ? floats[k].bits : 0u)) {
+            std::fprintf(stderr, "element %zu by threads: fscanf %d %08x, reader %08x\n", k, floats[k].stored,
+                         floats[k].bits, bits);
+            std::abort();
+        }
+    }
+    if (lseek(file, 0, SEEK_CUR) != floats.back().at)
+        std::abort();
+    std::fclose(in);
     return 0;
 }

@@ -35,10 +35,10 @@ int main()
     float** a = rows::table(program, n, m);
     float** b = rows::table(program, n, m);
 
-    // One "%f" conversion per element, a row at a time; a count below zero
-    // reads nothing, as it makes every loop run no times.
-    for (int i = 0; i < n && m > 0; ++i)
-        elements.read_floats(a[i], static_cast<std::size_t>(m));
+    // One "%f" conversion per element; a count below zero reads nothing, as
+    // it makes every loop run no times.
+    if (n > 0 && m > 0)
+        elements.read_rows(a, static_cast<std::size_t>(n), static_cast<std::size_t>(m));
     // A file that ended is read as far as it goes; one that broke off is
     // not the matrix.
     if (elements.failed()) {
@@ -48,12 +48,6 @@ int main()
 
     frame(a, n, m, b);
 
-    fixed3::Printer out(stdout);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < m; ++j)
-            out.value(b[i][j]);
-        out.newline();
-    }
-    out.flush();
+    fixed3::RowPrinter(program, stdout, b, n, m).print();
     return finish_output(program);
 }

@@ -24,10 +24,13 @@ int main()
     float** a = rows::table(program, n, m);
     float* x = rows::floats(program, m);
 
-    // One "%f" conversion per element, a row at a time.
+    // One "%f" conversion per element, in the input's order: the rows of a,
+    // then x as one row more.
+    float** elements = rows::references(program, n + 1);
     for (int i = 0; i < n; ++i)
-        in.read_floats(a[i], static_cast<std::size_t>(m));
-    in.read_floats(x, static_cast<std::size_t>(m));
+        elements[i] = a[i];
+    elements[n] = x;
+    in.read_rows(elements, static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m));
     // Input that ended is read as far as it goes; input that broke off is
     // not an answer.
     if (in.failed()) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "run_program.h"
@@ -122,6 +124,25 @@ TEST(MatrixFrame, PrintsFromSinglePrecision)
 {
     // 2.0005 lies just below 2.0005 in single precision, so it prints 2.000.
     expect_answer(matrix_frame("writes_known", "2 3"), "1.235 2.000 -0.000 \n0.000 0.000 0.000 \n");
+}
+
+// Enough values to be read and formatted on several threads, in shapes
+// that leave the last share of rows short: every value as printf prints it.
+TEST(MatrixFrame, PrintsALargeMatrixAsPrintfDoes)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(-1e6f, 1e6f);
+    for (auto [n, m] : {std::pair{700, 301}, {70001, 3}, {3, 30000}}) {
+        std::string in2 = std::to_string(n) + " " + std::to_string(m) + "\n";
+        std::vector<float> elements;
+        char text[32];
+        for (int k = 0; k < n * m; ++k) {
+            std::snprintf(text, sizeof text, "%.7g ", static_cast<double>(value(random)));
+            in2 += text;
+            elements.push_back(std::strtof(text, nullptr));
+        }
+        expect_answer(matrix_frame("copies", in2), printed(n, m, elements));
+    }
 }
 
 TEST(MatrixFrame, ReadsIn2WhateverItsCommandLine)

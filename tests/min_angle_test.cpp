@@ -166,4 +166,23 @@ TEST(MinAngle, LeavesAFileWhereItStoppedReading)
                   "0\nx" + std::string(3 << 20, 'y'));
 }
 
+// A file of more than 4 MiB is read by several threads: the same answer,
+// a number they leave to the one reader (a hex float) among them, and the
+// file left just past the last element for whoever reads on.
+TEST(MinAngle, ReadsALargeFileAsAnyOther)
+{
+    const int n = 1200;
+    std::string text = std::to_string(n) + " " + std::to_string(n) + "\n";
+    for (int i = 0; i <= n; ++i) { // the rows, then x
+        for (int j = 0; j < n; ++j) {
+            // Row i points along column i; x along column 700.
+            const bool one = i < n ? i == j : j == 700;
+            text += i == 900 && j == 5 ? "0x0p0        " : one ? "1.00000000000" : "0.00000000000";
+            text += j + 1 < n ? ' ' : '\n';
+        }
+    }
+    ASSERT_GT(text.size(), std::size_t(4) << 20);
+    expect_answer(run_program({"/bin/sh", "-c", "\"$0\"; cat", MIN_ANGLE}, text + "REST\n"), "499\n\nREST\n");
+}
+
 } // namespace

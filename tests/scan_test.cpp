@@ -109,6 +109,45 @@ void expect_same_in_rows(const std::string& text, std::size_t count)
         }
 }
 
+// The same text as a file, two counts first and then `count` elements
+// converted by read_rows in rows of `columns` that hold +0.0, with the
+// threads forced on however small the file: what fscanf stores, +0.0
+// where it stores nothing, and the file left where fscanf leaves it.
+void expect_same_in_parallel(const std::string& elements, std::size_t count, std::size_t columns, unsigned threads,
+                             std::size_t piece = std::size_t(1) << 20)
+{
+    const std::string text = "1 2 " + elements;
+    std::vector<Kind> kinds{D, D};
+    kinds.insert(kinds.end(), count, F);
+    const std::vector<Outcome> expected = by_fscanf(text, kinds);
+    std::FILE* in = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), in);
+    std::fflush(in);
+    lseek(fileno(in), 0, SEEK_SET);
+    std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, 0.0f));
+    std::vector<float*> table;
+    for (std::vector<float>& row : rows)
+        table.push_back(row.data());
+    {
+        scan::Reader reader(in, "reader");
+        reader.set_parallel(0, threads, piece);
+        long n, m;
+        reader.read_long(&n);
+        reader.read_long(&m);
+        reader.read_rows(table.data(), rows.size(), columns);
+        EXPECT_FALSE(reader.failed());
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const float got = rows[k / columns][k % columns];
+        std::uint32_t bits;
+        std::memcpy(&bits, &got, sizeof bits);
+        ASSERT_EQ(expected[k + 2].stored ? expected[k + 2].bits : 0u, bits)
+            << "element " << k << " of \"" << shown(text) << "\", " << threads << " threads, pieces of " << piece;
+    }
+    EXPECT_EQ(expected.back().at, lseek(fileno(in), 0, SEEK_CUR)) << "where the reader left \"" << shown(text) << "\"";
+    std::fclose(in);
+}
+
 // As the drivers read: two counts, then elements.
 std::vector<Kind> driver_kinds(std::size_t elements)
 {
@@ -272,9 +311,41 @@ TEST(Reader, GeneratedTokensConvertAsFscanf)
         expect_same(text, kinds);
         if (trial % 3 == 1)
             expect_same_in_rows(text, tokens + 3);
+        if (trial % 3 == 2)
+            for (unsigned threads : {2u, 3u, 7u})
+                expect_same_in_parallel(text, 2 * (tokens + 1), 2, threads);
         if (HasFatalFailure())
             return;
     }
+}
+
+// Threads that take ranges of every size, with tokens across their edges,
+// ranges of white space only, numbers the threads leave to the one reader,
+// and more or fewer numbers than wanted.
+TEST(Reader, ThreadsConvertAsFscanf)
+{
+    std::mt19937 random(2712);
+    static const char* const gaps[] = {" ", "\n", "   ", "\t\r\n", "        "};
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string text;
+        const int tokens = 20 + trial % 200;
+        for (int k = 0; k < tokens; ++k) {
+            text += gaps[random() % 5];
+            text += trial % 4 == 0 ? token(random) : std::to_string(static_cast<int>(random() % 2001) - 1000) + "." +
+                                                         std::to_string(random() % 1000);
+        }
+        text += trial % 2 ? "\n" : "";
+        const std::size_t count = static_cast<std::size_t>(tokens - 5 + trial % 11) / 2 * 2;
+        for (unsigned threads : {2u, 5u, 16u})
+            expect_same_in_parallel(text, count, 2, threads);
+        // Pieces of a few bytes: tokens across the pieces of one range.
+        for (std::size_t piece : {1, 3, 16})
+            expect_same_in_parallel(text, count, 2, 3, piece);
+        if (HasFatalFailure())
+            return;
+    }
+    for (const char* text : {"", "   ", "1", "1 ", "0x1p3 2 3 4", "1 2 3 4 nan 6 7 8", "1 2 3 4 5 6 7 8 x", "1e 2 3 4"})
+        expect_same_in_parallel(text, 8, 4, 3);
 }
 
 // A number far longer than a chunk makes the buffer grow and still

@@ -18,11 +18,12 @@ struct Program {
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
-// More than stdio's buffer holds, so that writes fail while printing too.
+// More than stdio's buffer holds, so that writes fail while printing too,
+// and enough values to be formatted on several threads.
 std::string big_in2()
 {
-    std::string text = "200 200\n";
-    for (int k = 0; k < 200 * 200; ++k)
+    std::string text = "300 300\n";
+    for (int k = 0; k < 300 * 300; ++k)
         text += "1.5 ";
     return text;
 }

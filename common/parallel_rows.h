@@ -1,0 +1,266 @@
+// Reading the elements of a regular file on several threads, for the
+// drivers' reader.  The bytes from `from` to the end of the file are cut
+// into one range per thread, and a token (a run of bytes that are not white
+// space) belongs to the range that holds its first byte.  A first pass
+// counts each range's tokens, 16 bytes at a time; their sums say which
+// element each range's first token is; a second pass converts each range's
+// tokens in place, as long as each is a plain decimal followed by white
+// space, which "%f" takes whole.  Everything from the first other token on
+// is left to the reader, one conversion at a time, exactly as before: what
+// is stored, and where reading stops, are what scanf gives.  Files are read
+// with pread, so that an error of the file is an error and not a signal.
+// Only the C library is used (its threads included).
+#pragma once
+
+#include <emmintrin.h>
+#include <pthread.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "decimal.h"
+#include "number_grammar.h"
+
+namespace scan::parallel {
+
+// Where the one reader goes on: the first element it converts, the file
+// offset it converts it from, and an error of the file met on the way.
+struct Resume {
+    std::size_t element;
+    off_t at;
+    int error;
+};
+
+// Token starts in p[0, n), 16 bytes at a time: a byte that is not white
+// space after one that is; *before says whether the byte before p is.
+inline std::size_t count_starts(const char* p, std::size_t n, unsigned* before)
+{
+    std::size_t tokens = 0, k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        // ' ', or '\t' to '\r': below five from '\t', compared signed after
+        // a shift by 128.
+        const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                           _mm_cmplt_epi8(_mm_sub_epi8(b, _mm_set1_epi8(9 - 128)), _mm_set1_epi8(5 - 128)));
+        const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(space));
+        tokens += static_cast<std::size_t>(__builtin_popcount(~blank & (blank << 1 | *before) & 0xFFFF));
+        *before = blank >> 15;
+    }
+    for (; k < n; ++k) {
+        const unsigned blank = is_space(static_cast<unsigned char>(p[k]));
+        tokens += !blank && *before;
+        *before = blank;
+    }
+    return tokens;
+}
+
+// What one thread does with its range [begin, end) of the file.
+struct Range {
+    int fd;
+    off_t first, begin, end, file_end; // first: where the elements begin
+    std::size_t columns, count;        // the elements wanted
+    float* const* rows;
+    std::size_t piece;                 // how much it reads at a time
+    std::size_t tokens = 0, start = 0; // its tokens, and the element of its first
+    // After the second pass: where it stopped converting, the offset of that
+    // token, or the end of the last token converted.
+    std::size_t stopped = 0;
+    off_t at = 0;
+    bool gave_up = false;
+    int error = 0;
+};
+
+constexpr std::size_t default_piece = std::size_t(1) << 20;
+// A token longer than this is left to the one reader, which holds it whole.
+constexpr std::size_t longest_token = 4096;
+
+// Reads [at, at + n) of the file into buffer; fewer bytes at its end.
+inline ssize_t read_at(int fd, char* buffer, std::size_t n, off_t at)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, buffer + got, n - got, at + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+inline void* count_range(void* argument)
+{
+    Range& r = *static_cast<Range*>(argument);
+    const std::size_t piece = r.piece;
+    char* buffer = static_cast<char*>(std::malloc(piece));
+    if (buffer == nullptr) {
+        r.error = ENOMEM;
+        return nullptr;
+    }
+    unsigned before = 1;
+    if (r.begin > r.first) {
+        char c;
+        if (read_at(r.fd, &c, 1, r.begin - 1) != 1)
+            r.error = errno != 0 ? errno : EIO;
+        before = is_space(static_cast<unsigned char>(c));
+    }
+    for (off_t at = r.begin; at < r.end && r.error == 0;) {
+        const std::size_t want = static_cast<std::size_t>(r.end - at) < piece ? static_cast<std::size_t>(r.end - at) : piece;
+        const ssize_t got = read_at(r.fd, buffer, want, at);
+        if (got <= 0) {
+            r.error = got < 0 ? errno : EIO; // the file shrank under us
+            break;
+        }
+        r.tokens += count_starts(buffer, static_cast<std::size_t>(got), &before);
+        at += got;
+    }
+    std::free(buffer);
+    return nullptr;
+}
+
+inline void* convert_range(void* argument)
+{
+    Range& r = *static_cast<Range*>(argument);
+    r.stopped = r.start;
+    r.at = r.begin;
+    if (r.start >= r.count || r.tokens == 0)
+        return nullptr;
+    const std::size_t piece = r.piece;
+    char* buffer = static_cast<char*>(std::malloc(piece + longest_token + 1));
+    if (buffer == nullptr) {
+        r.error = ENOMEM;
+        return nullptr;
+    }
+    std::size_t k = r.start, row = k / r.columns, column = k % r.columns;
+    const std::size_t last = r.start + r.tokens < r.count ? r.start + r.tokens : r.count;
+    // Each piece of the range is read with room after it for the end of a
+    // token that begins in it, and the byte before it, which says whether a
+    // token begins at its first byte.
+    bool skip_first = false;
+    if (r.begin > r.first) {
+        char c;
+        if (read_at(r.fd, &c, 1, r.begin - 1) != 1) {
+            r.error = errno != 0 ? errno : EIO;
+            std::free(buffer);
+            return nullptr;
+        }
+        skip_first = !is_space(static_cast<unsigned char>(c));
+    }
+    off_t base = r.begin;
+    while (k < last && base < r.end && !r.gave_up && r.error == 0) {
+        const std::size_t own = static_cast<std::size_t>(r.end - base) < piece ? static_cast<std::size_t>(r.end - base) : piece;
+        const ssize_t got = read_at(r.fd, buffer, own + longest_token, base);
+        if (got < static_cast<ssize_t>(own)) {
+            r.error = got < 0 ? errno : EIO;
+            break;
+        }
+        const char* p = buffer;
+        const char* const mine = buffer + own; // tokens that begin before this are ours
+        const char* const end = buffer + got;
+        if (skip_first) // the rest of a token that began before the range
+            while (p < end && !is_space(static_cast<unsigned char>(*p)))
+                ++p;
+        while (k < last) {
+            while (p < mine && is_space(static_cast<unsigned char>(*p)))
+                ++p;
+            if (p >= mine)
+                break;
+            PlainDecimal d;
+            // Plain, followed by white space that is in the file.
+            if (!parse_plain(p, end, &d) || d.end == end || !is_space(static_cast<unsigned char>(*d.end))) {
+                r.gave_up = true;
+                r.at = base + (p - buffer);
+                break;
+            }
+            r.rows[row][column] = to_float(d);
+            if (++column == r.columns)
+                column = 0, ++row;
+            ++k;
+            p = d.end;
+            r.at = base + (p - buffer);
+        }
+        // The token in progress at the piece's end went on into the next.
+        skip_first = p > mine;
+        base += static_cast<off_t>(own);
+    }
+    r.stopped = k;
+    std::free(buffer);
+    return nullptr;
+}
+
+// Converts into rows (of `columns` elements each) as many of the `count`
+// elements as the file at fd from offset `from` lets the threads decide,
+// and says where the one reader goes on.  `threads` at least 2; each reads
+// `piece` bytes at a time.
+inline Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t columns, std::size_t count,
+                   unsigned threads, std::size_t piece = default_piece)
+{
+    Range ranges[64];
+    pthread_t ids[64];
+    if (threads > 64)
+        threads = 64;
+    const off_t length = file_end - from;
+    for (unsigned t = 0; t < threads; ++t) {
+        Range& r = ranges[t];
+        r.fd = fd;
+        r.first = from;
+        r.begin = from + length * t / threads;
+        r.end = from + length * (t + 1) / threads;
+        r.file_end = file_end;
+        r.columns = columns;
+        r.count = count;
+        r.rows = rows;
+        r.piece = piece;
+    }
+    // The job is named, not passed, where this thread calls it: a call
+    // through a pointer would need the C++ runtime of a sanitizer build.
+    auto run = [&](bool counting) {
+        unsigned started = 0;
+        for (; started < threads; ++started)
+            if (pthread_create(&ids[started], nullptr, counting ? count_range : convert_range, &ranges[started]) != 0)
+                break;
+        for (unsigned t = started; t < threads; ++t) // no thread to spare: this one does it
+            counting ? count_range(&ranges[t]) : convert_range(&ranges[t]);
+        for (unsigned t = 0; t < started; ++t)
+            pthread_join(ids[t], nullptr);
+    };
+    run(true);
+    std::size_t start = 0;
+    for (unsigned t = 0; t < threads; ++t) {
+        if (ranges[t].error != 0)
+            return {0, from, ranges[t].error};
+        ranges[t].start = start;
+        start += ranges[t].tokens;
+    }
+    run(false);
+    // The first range that stopped short of its tokens (or of the elements
+    // wanted) is where the one reader goes on; the ranges after it may have
+    // stored values that its conversions must decide afresh.
+    Resume resume{0, from, 0};
+    std::size_t written = 0; // past the last element any range stored
+    for (unsigned t = 0; t < threads; ++t)
+        if (ranges[t].stopped > ranges[t].start && ranges[t].stopped > written)
+            written = ranges[t].stopped;
+    for (unsigned t = 0; t < threads; ++t) {
+        const Range& r = ranges[t];
+        if (r.error != 0)
+            return {r.stopped, r.at, r.error};
+        if (r.start >= count || r.tokens == 0)
+            continue;
+        resume = {r.stopped, r.at, 0};
+        if (r.gave_up)
+            break;
+    }
+    for (std::size_t k = resume.element; k < written; ++k)
+        rows[k / columns][k % columns] = 0.0f;
+    return resume;
+}
+
+} // namespace scan::parallel
