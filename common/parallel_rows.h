@@ -242,12 +242,8 @@ inline Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::
     run(false);
     // The first range that stopped short of its tokens (or of the elements
     // wanted) is where the one reader goes on; the ranges after it may have
-    // stored values that its conversions must decide afresh.
+    // stored values that its conversions must decide afresh, over them.
     Resume resume{0, from, 0};
-    std::size_t written = 0; // past the last element any range stored
-    for (unsigned t = 0; t < threads; ++t)
-        if (ranges[t].stopped > ranges[t].start && ranges[t].stopped > written)
-            written = ranges[t].stopped;
     for (unsigned t = 0; t < threads; ++t) {
         const Range& r = ranges[t];
         if (r.error != 0)
@@ -258,8 +254,6 @@ inline Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::
         if (r.gave_up)
             break;
     }
-    for (std::size_t k = resume.element; k < written; ++k)
-        rows[k / columns][k % columns] = 0.0f;
     return resume;
 }
 

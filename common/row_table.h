@@ -54,11 +54,15 @@ inline void require_memory(const char* program, const char* what, unsigned long 
     }
 }
 
-// Zero-filled, so an element that no conversion reaches holds 0.0.
-inline float* floats(const char* program, int count)
+// Zero-filled, so that an element that nothing else writes holds 0.0; or,
+// for rows that the reader fills in whole (read_rows stores +0.0 where no
+// conversion stores), left as they come, so that their pages are first
+// touched where they are filled in, on the reader's threads.
+inline float* floats(const char* program, int count, bool zeroed = true)
 {
     size_t length = count > 0 ? static_cast<size_t>(count) : 0;
-    void* block = std::calloc(length > 0 ? length : 1, sizeof(float));
+    void* block = zeroed ? std::calloc(length > 0 ? length : 1, sizeof(float))
+                         : std::malloc((length > 0 ? length : 1) * sizeof(float));
     if (block == nullptr) {
         std::fprintf(stderr, "%s: cannot allocate %zu bytes\n", program, length * sizeof(float));
         std::exit(2);
@@ -79,11 +83,11 @@ inline float** references(const char* program, long count)
 }
 
 // n separately allocated rows of m floats; a count below zero counts as zero.
-inline float** table(const char* program, int n, int m)
+inline float** table(const char* program, int n, int m, bool zeroed = true)
 {
     float** a = references(program, n);
     for (int i = 0; i < n; ++i)
-        a[i] = floats(program, m);
+        a[i] = floats(program, m, zeroed);
     return a;
 }
 

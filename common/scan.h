@@ -70,9 +70,8 @@ public:
     }
 
     // n rows of m "%f" conversions, into rows[0][0 .. m), rows[1][0 .. m)
-    // and so on, exactly as n·m calls of read_float into rows that hold +0.0
-    // (as the drivers' rows do): an element that no conversion stores holds
-    // +0.0 afterwards.  When the input is a regular file with 4 MiB or more
+    // and so on, exactly as n·m calls of read_float; an element that no
+    // conversion stores holds +0.0 afterwards, whatever it held before.  When the input is a regular file with 4 MiB or more
     // left, its plain decimals are converted by as many threads as there are
     // processors, at most one for every MiB (parallel_rows.h); everything
     // else, as always.
@@ -82,10 +81,12 @@ public:
         std::size_t k = 0;
         if (count > 0 && !dry_)
             k = read_in_parallel(rows, m, count);
-        while (k < count && !dry_) {
-            const std::size_t row = k / m, column = k % m;
-            read_floats(rows[row] + column, m - column);
-            k += m - column;
+        for (std::size_t column; k < count; k += m - column) {
+            const std::size_t row = k / m;
+            column = k % m;
+            std::memset(rows[row] + column, 0, (m - column) * sizeof(float));
+            if (!dry_)
+                read_floats(rows[row] + column, m - column);
         }
     }
 

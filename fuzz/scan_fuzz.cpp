@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int file = memfd_create("scan_fuzz_threads", 0);
     if (file < 0 || write(file, text, length) != static_cast<ssize_t>(length) || lseek(file, 0, SEEK_SET) != 0)
         std::abort();
-    std::vector<float> values(count, 0.0f);
+    std::vector<float> values(count, -7.25f); // what read_rows must replace, stored or not
     std::vector<float*> table;
     for (float& v : values)
         table.push_back(&v);

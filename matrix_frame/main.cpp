@@ -30,9 +30,9 @@ int main()
     const unsigned long long matrix = rows::table_bytes(n, m);
     rows::require_memory(program, "the two matrices", rows::size_sum(matrix, matrix));
 
-    // Both come zero-filled: a's unread elements hold 0.0, and b is the
-    // zero matrix frame is promised.
-    float** a = rows::table(program, n, m);
+    // read_rows fills a in whole, 0.0 where nothing is read; b comes
+    // zero-filled, the zero matrix frame is promised.
+    float** a = rows::table(program, n, m, false);
     float** b = rows::table(program, n, m);
 
     // One "%f" conversion per element; a count below zero reads nothing, as

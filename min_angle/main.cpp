@@ -21,8 +21,9 @@ int main()
     rows::require_memory(program, "the matrix and the vector",
                          rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)));
 
-    float** a = rows::table(program, n, m);
-    float* x = rows::floats(program, m);
+    // read_rows fills them in whole, 0.0 where nothing is read.
+    float** a = rows::table(program, n, m, false);
+    float* x = rows::floats(program, m, false);
 
     // One "%f" conversion per element, in the input's order: the rows of a,
     // then x as one row more.

@@ -110,7 +110,7 @@ void expect_same_in_rows(const std::string& text, std::size_t count)
 }
 
 // The same text as a file, two counts first and then `count` elements
-// converted by read_rows in rows of `columns` that hold +0.0, with the
+// converted by read_rows in rows of `columns` that hold garbage, with the
 // threads forced on however small the file: what fscanf stores, +0.0
 // where it stores nothing, and the file left where fscanf leaves it.
 void expect_same_in_parallel(const std::string& elements, std::size_t count, std::size_t columns, unsigned threads,
@@ -124,7 +124,7 @@ void expect_same_in_parallel(const std::string& elements, std::size_t count, std
     std::fwrite(text.data(), 1, text.size(), in);
     std::fflush(in);
     lseek(fileno(in), 0, SEEK_SET);
-    std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, 0.0f));
+    std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, -7.25f));
     std::vector<float*> table;
     for (std::vector<float>& row : rows)
         table.push_back(row.data());
