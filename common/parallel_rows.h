@@ -74,7 +74,7 @@ struct Range {
     int error = 0;
 };
 
-constexpr std::size_t default_piece = std::size_t(1) << 20;
+constexpr std::size_t default_piece = std::size_t(256) << 10;
 // A token longer than this is left to the one reader, which holds it whole.
 constexpr std::size_t longest_token = 4096;
 
