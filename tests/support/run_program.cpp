@@ -27,6 +27,24 @@ std::string slurp(const std::string& path)
     return text.str();
 }
 
+// In a forked child: runs argv[0] with the descriptors in and out as its
+// standard input and output, standard error into the file `err`, in
+// `directory` when one is named.
+[[noreturn]] void exec_program(const std::vector<std::string>& argv, int in, int out, const std::string& err,
+                               const std::string& directory)
+{
+    const int fd_err = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || fd_err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(fd_err, 2) < 0 ||
+        (!directory.empty() && chdir(directory.c_str()) != 0))
+        _exit(126);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
 } // namespace
 
 TempDir::TempDir()
@@ -59,21 +77,11 @@ Outcome run_program(const std::vector<std::string>& argv, const std::string& inp
     pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
-    if (child == 0) {
-        int fd_in = open(in.c_str(), O_RDONLY);
-        int fd_out = output.empty() ? open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                                    : open(output.c_str(), O_WRONLY);
-        int fd_err = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd_in < 0 || fd_out < 0 || fd_err < 0 || dup2(fd_in, 0) < 0 || dup2(fd_out, 1) < 0 ||
-            dup2(fd_err, 2) < 0 || (!directory.empty() && chdir(directory.c_str()) != 0))
-            _exit(126);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
+    if (child == 0)
+        exec_program(argv, open(in.c_str(), O_RDONLY),
+                     output.empty() ? open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                    : open(output.c_str(), O_WRONLY),
+                     err, directory);
     int raw = 0;
     if (waitpid(child, &raw, 0) != child)
         throw std::runtime_error("waitpid failed");
@@ -99,20 +107,10 @@ HeldOpen run_with_input_held_open(const std::vector<std::string>& argv, const st
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
-        int fd_in = fifo.empty() ? pipe_ends[0] : open("/dev/null", O_RDONLY);
-        int fd_out = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int fd_err = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd_in < 0 || fd_out < 0 || fd_err < 0 || dup2(fd_in, 0) < 0 || dup2(fd_out, 1) < 0 ||
-            dup2(fd_err, 2) < 0 || (!directory.empty() && chdir(directory.c_str()) != 0))
-            _exit(126);
         if (fifo.empty())
             close(pipe_ends[1]);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        exec_program(argv, fifo.empty() ? pipe_ends[0] : open("/dev/null", O_RDONLY),
+                     open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), err, directory);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int writer = pipe_ends[1];
