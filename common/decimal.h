@@ -20,6 +20,8 @@
 
 #include <fast_float/fast_float.h>
 
+#include "number_grammar.h"
+
 namespace scan {
 
 // A plain decimal, "[+-]digits[.digits][(e|E)[+-]digits]" with a digit
@@ -124,6 +126,14 @@ inline bool parse_plain(const char* p, const char* limit, PlainDecimal* out)
 // Beyond this length a number is left to strtof, which counts without
 // limit; far beyond any float's digits.
 inline constexpr std::ptrdiff_t long_decimal = std::ptrdiff_t(1) << 20;
+
+// A plain decimal at p that white space follows before `end`: all that
+// "%f" takes there, so that it can be converted where it stands.
+inline bool plain_token(const char* p, const char* end, PlainDecimal* out)
+{
+    return p < end && parse_plain(p, end, out) && out->end < end && is_space(static_cast<unsigned char>(*out->end)) &&
+           out->end - p < long_decimal;
+}
 
 // The float nearest to d, as strtof gives it.
 inline float to_float(const PlainDecimal& d)

@@ -174,7 +174,7 @@ inline void* convert_range(void* argument)
                 break;
             PlainDecimal d;
             // Plain, followed by white space that is in the file.
-            if (!parse_plain(p, end, &d) || d.end == end || !is_space(static_cast<unsigned char>(*d.end))) {
+            if (!plain_token(p, end, &d)) {
                 r.gave_up = true;
                 r.at = base + (p - buffer);
                 break;

@@ -51,9 +51,7 @@ public:
                 while (first < end && is_space(static_cast<unsigned char>(*first)))
                     ++first;
                 PlainDecimal d;
-                if (first == end || !parse_plain(first, end, &d) || d.end == end ||
-                    !is_space(static_cast<unsigned char>(*d.end)) ||
-                    d.end - first >= long_decimal)
+                if (!plain_token(first, end, &d))
                     break;
                 out[k] = to_float(d);
                 // The white space after it is looked at again by the next
@@ -64,17 +62,17 @@ public:
             input_.consume_to(p);
             // A conversion that stands where it failed without consuming
             // anything fails the same way for every element after it.
-            if (k < count && !read_float(&out[k++]) && stuck_at_[0] == offset())
+            if (k < count && !read_float(&out[k++]) && stuck_at(Conversion::Float) == offset())
                 return;
         }
     }
 
     // n rows of m "%f" conversions, into rows[0][0 .. m), rows[1][0 .. m)
     // and so on, exactly as n·m calls of read_float; an element that no
-    // conversion stores holds +0.0 afterwards, whatever it held before.  When the input is a regular file with 4 MiB or more
-    // left, its plain decimals are converted by as many threads as there are
-    // processors, at most one for every MiB (parallel_rows.h); everything
-    // else, as always.
+    // conversion stores holds +0.0 afterwards, whatever it held before.
+    // When the input is a regular file with 4 MiB or more left, its plain
+    // decimals are converted by as many threads as there are processors, at
+    // most one for every MiB (parallel_rows.h); everything else, as always.
     void read_rows(float* const* rows, std::size_t n, std::size_t m)
     {
         const std::size_t count = n * m;
@@ -161,9 +159,8 @@ private:
         // One that failed without consuming anything fails again the same
         // way for as long as the input stands there: for its own kind only,
         // as "%f" consumes a lone point that "%d" does not.
-        const int k = kind == Conversion::Int;
         last_start_ = offset();
-        if (dry_ || stuck_at_[k] == offset())
+        if (dry_ || stuck_at(kind) == offset())
             return false;
         const bool any = skip_space();
         last_start_ = offset();
@@ -232,9 +229,12 @@ private:
         std::fclose(text);
         input_.consume_to(first + (consumed > 0 ? consumed : 0));
         if (stored != 1 && consumed <= 0)
-            stuck_at_[kind == Conversion::Int] = offset();
+            stuck_at(kind) = offset();
         return stored == 1;
     }
+
+    // Where a conversion of this kind last failed without consuming.
+    unsigned long long& stuck_at(Conversion kind) { return stuck_at_[kind == Conversion::Int]; }
 
     Input input_;
     bool dry_ = false;
