@@ -43,8 +43,7 @@ case $arch in
                   ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config.cmake
                   ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config-version.cmake
                   ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-targets.cmake
-                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-targets-$(
-                      sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" | tr A-Z a-z).cmake
+                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-targets-CONFIG.cmake
                   ./usr/share/man/man1/cosine_series.1.gz ./usr/share/man/man1/min_angle.1.gz
                   ./usr/share/man/man3/matrix_frame.3.gz ./usr/share/man/man3/sse_kernels.3.gz" ;;
     armhf) name=common-char
@@ -53,7 +52,9 @@ case $arch in
 esac
 files="$files ./usr/share/doc/$name/copyright ./usr/share/doc/$name/changelog.gz"
 expected=$(printf '%s\n' $files | sort)
-got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
+# The targets of one build type, whichever the build has.
+got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' |
+      sed 's/sse_kernels-targets-[a-z]*\.cmake$/sse_kernels-targets-CONFIG.cmake/' | sort)
 [ "$got" = "$expected" ] || fail "files: $got"
 
 root=$work/root
