@@ -35,6 +35,16 @@ struct Resume {
     int error;
 };
 
+// The bits set in a 16-bit mask, by halves, without a call into the
+// compiler's runtime (POPCNT is not on every x86-64).
+inline unsigned bits_set(unsigned x)
+{
+    x = x - ((x >> 1) & 0x5555);
+    x = (x & 0x3333) + ((x >> 2) & 0x3333);
+    x = (x + (x >> 4)) & 0x0F0F;
+    return (x + (x >> 8)) & 0x1F;
+}
+
 // Token starts in p[0, n), 16 bytes at a time: a byte that is not white
 // space after one that is; *before says whether the byte before p is.
 inline std::size_t count_starts(const char* p, std::size_t n, unsigned* before)
@@ -47,7 +57,7 @@ inline std::size_t count_starts(const char* p, std::size_t n, unsigned* before)
         const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
                                            _mm_cmplt_epi8(_mm_sub_epi8(b, _mm_set1_epi8(9 - 128)), _mm_set1_epi8(5 - 128)));
         const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(space));
-        tokens += static_cast<std::size_t>(__builtin_popcount(~blank & (blank << 1 | *before) & 0xFFFF));
+        tokens += bits_set(~blank & (blank << 1 | *before) & 0xFFFF);
         *before = blank >> 15;
     }
     for (; k < n; ++k) {
