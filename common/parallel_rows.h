@@ -105,6 +105,21 @@ inline ssize_t read_at(int fd, char* buffer, std::size_t n, off_t at)
     return static_cast<ssize_t>(got);
 }
 
+// Whether a token may begin at the range's first byte: the elements begin
+// there, or white space comes before it.  An error reading that byte is
+// kept in the range, which then does nothing more.
+inline bool opens_clear(Range& r)
+{
+    if (r.begin == r.first)
+        return true;
+    char c;
+    if (read_at(r.fd, &c, 1, r.begin - 1) != 1) {
+        r.error = errno != 0 ? errno : EIO;
+        return true;
+    }
+    return is_space(static_cast<unsigned char>(c));
+}
+
 inline void* count_range(void* argument)
 {
     Range& r = *static_cast<Range*>(argument);
@@ -114,13 +129,7 @@ inline void* count_range(void* argument)
         r.error = ENOMEM;
         return nullptr;
     }
-    unsigned before = 1;
-    if (r.begin > r.first) {
-        char c;
-        if (read_at(r.fd, &c, 1, r.begin - 1) != 1)
-            r.error = errno != 0 ? errno : EIO;
-        before = is_space(static_cast<unsigned char>(c));
-    }
+    unsigned before = opens_clear(r);
     for (off_t at = r.begin; at < r.end && r.error == 0;) {
         const std::size_t want = static_cast<std::size_t>(r.end - at) < piece ? static_cast<std::size_t>(r.end - at) : piece;
         const ssize_t got = read_at(r.fd, buffer, want, at);
@@ -153,16 +162,7 @@ inline void* convert_range(void* argument)
     // Each piece of the range is read with room after it for the end of a
     // token that begins in it, and the byte before it, which says whether a
     // token begins at its first byte.
-    bool skip_first = false;
-    if (r.begin > r.first) {
-        char c;
-        if (read_at(r.fd, &c, 1, r.begin - 1) != 1) {
-            r.error = errno != 0 ? errno : EIO;
-            std::free(buffer);
-            return nullptr;
-        }
-        skip_first = !is_space(static_cast<unsigned char>(c));
-    }
+    bool skip_first = !opens_clear(r);
     off_t base = r.begin;
     while (k < last && base < r.end && !r.gave_up && r.error == 0) {
         const std::size_t own = static_cast<std::size_t>(r.end - base) < piece ? static_cast<std::size_t>(r.end - base) : piece;
