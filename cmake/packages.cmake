@@ -25,15 +25,20 @@ if(NOT package_maintainer AND GIT_FOUND)
   execute_process(COMMAND ${GIT_EXECUTABLE} log -1 "--format=%an <%ae>" WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                   OUTPUT_VARIABLE package_maintainer OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
-# Package files are dated from that commit, so that one commit gives the same
-# bytes however often it is packaged.
-if(GIT_FOUND)
-  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                  OUTPUT_VARIABLE package_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# Package files are dated from the commit packaged, asked of git when cpack
+# runs (a SOURCE_DATE_EPOCH given from outside wins), so that one commit
+# gives the same bytes however often and from whatever configure it is
+# packaged.
+set(package_date ${CMAKE_BINARY_DIR}/package-date.cmake)
+file(WRITE ${package_date} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND \"${GIT_EXECUTABLE}\" log -1 --format=%ct WORKING_DIRECTORY \"${PROJECT_SOURCE_DIR}\"
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT epoch)
+    set(epoch 0)
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} \${epoch})
 endif()
-if(NOT package_epoch)
-  set(package_epoch 0)
-endif()
+")
 
 # debian_package(NAME ARCHITECTURE SUMMARY DESCRIPTION): `cpack -G DEB` in
 # the build directory makes NAME_VERSION_ARCHITECTURE.deb of the component
@@ -71,7 +76,6 @@ macro(debian_package name architecture summary description)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${package_maintainer}")
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package-date.cmake)
-  file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "set(ENV{SOURCE_DATE_EPOCH} ${package_epoch})\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${package_date})
   include(CPack)
 endmacro()
