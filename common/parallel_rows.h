@@ -68,19 +68,24 @@ inline std::size_t count_starts(const char* p, std::size_t n, unsigned* before)
     return tokens;
 }
 
-// What one thread does with its range [begin, end) of the file.
-struct Range {
+struct Gate;
+
+// What one thread does with its range [begin, end) of the file.  Each on
+// cache lines of its own, which no other thread writes to.
+struct alignas(64) Range {
     int fd;
     off_t first, begin, end, file_end; // first: where the elements begin
     std::size_t columns, count;        // the elements wanted
     float* const* rows;
     std::size_t piece;                 // how much it reads at a time
+    Gate* gate;                        // where it waits between the passes
     std::size_t tokens = 0, start = 0; // its tokens, and the element of its first
     // After the second pass: where it stopped converting, the offset of that
     // token, or the end of the last token converted.
     std::size_t stopped = 0;
     off_t at = 0;
     bool gave_up = false;
+    bool no_buffer = false; // no memory to read it with: left to the one reader
     int error = 0;
 };
 
@@ -120,15 +125,10 @@ inline bool opens_clear(Range& r)
     return is_space(static_cast<unsigned char>(c));
 }
 
-inline void* count_range(void* argument)
+// The first pass over a range: its tokens, in buffer (piece bytes).
+inline void count_range(Range& r, char* buffer)
 {
-    Range& r = *static_cast<Range*>(argument);
     const std::size_t piece = r.piece;
-    char* buffer = static_cast<char*>(std::malloc(piece));
-    if (buffer == nullptr) {
-        r.error = ENOMEM;
-        return nullptr;
-    }
     unsigned before = opens_clear(r);
     for (off_t at = r.begin; at < r.end && r.error == 0;) {
         const std::size_t want = static_cast<std::size_t>(r.end - at) < piece ? static_cast<std::size_t>(r.end - at) : piece;
@@ -140,35 +140,37 @@ inline void* count_range(void* argument)
         r.tokens += count_starts(buffer, static_cast<std::size_t>(got), &before);
         at += got;
     }
-    std::free(buffer);
-    return nullptr;
 }
 
-inline void* convert_range(void* argument)
+// The second pass: converts the range's tokens from element r.start on,
+// in buffer (piece + longest_token + 1 bytes).
+inline void convert_range(Range& r, char* buffer)
 {
-    Range& r = *static_cast<Range*>(argument);
     r.stopped = r.start;
     r.at = r.begin;
     if (r.start >= r.count || r.tokens == 0)
-        return nullptr;
+        return;
     const std::size_t piece = r.piece;
-    char* buffer = static_cast<char*>(std::malloc(piece + longest_token + 1));
-    if (buffer == nullptr) {
-        r.error = ENOMEM;
-        return nullptr;
-    }
-    std::size_t k = r.start, row = k / r.columns, column = k % r.columns;
+    // The loop keeps its state in locals and writes the range once at the
+    // end: the compiler cannot tell the stored floats from the range's own
+    // fields, and would otherwise load and store them for every token.
+    float* const* const rows = r.rows;
+    const std::size_t columns = r.columns;
+    std::size_t k = r.start, row = k / columns, column = k % columns;
     const std::size_t last = r.start + r.tokens < r.count ? r.start + r.tokens : r.count;
+    off_t at = r.begin;
+    bool gave_up = false;
     // Each piece of the range is read with room after it for the end of a
     // token that begins in it, and the byte before it, which says whether a
     // token begins at its first byte.
     bool skip_first = !opens_clear(r);
+    int error = r.error;
     off_t base = r.begin;
-    while (k < last && base < r.end && !r.gave_up && r.error == 0) {
+    while (k < last && base < r.end && !gave_up && error == 0) {
         const std::size_t own = static_cast<std::size_t>(r.end - base) < piece ? static_cast<std::size_t>(r.end - base) : piece;
         const ssize_t got = read_at(r.fd, buffer, own + longest_token, base);
         if (got < static_cast<ssize_t>(own)) {
-            r.error = got < 0 ? errno : EIO;
+            error = got < 0 ? errno : EIO;
             break;
         }
         const char* p = buffer;
@@ -185,22 +187,59 @@ inline void* convert_range(void* argument)
             PlainDecimal d;
             // Plain, followed by white space that is in the file.
             if (!plain_token(p, end, &d)) {
-                r.gave_up = true;
-                r.at = base + (p - buffer);
+                gave_up = true;
+                at = base + (p - buffer);
                 break;
             }
-            r.rows[row][column] = to_float(d);
-            if (++column == r.columns)
+            rows[row][column] = to_float(d);
+            if (++column == columns)
                 column = 0, ++row;
             ++k;
             p = d.end;
-            r.at = base + (p - buffer);
+            at = base + (p - buffer);
         }
         // The token in progress at the piece's end went on into the next.
         skip_first = p > mine;
         base += static_cast<off_t>(own);
     }
     r.stopped = k;
+    r.at = at;
+    r.gave_up = gave_up;
+    r.error = error;
+}
+
+// Both passes are made by one set of threads, which wait between them
+// until the thread that started them has said where each range's
+// elements begin: a thread started while the others fault in rows would
+// wait for them to map its stack.
+struct Gate {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+    unsigned counted = 0; // ranges whose tokens are counted
+    bool open = false;    // the starts are known
+    bool convert = false; // and no range met an error
+};
+
+inline std::size_t buffer_size(std::size_t piece) { return piece + longest_token + 1; }
+
+inline void* work_range(void* argument)
+{
+    Range& r = *static_cast<Range*>(argument);
+    Gate& gate = *r.gate;
+    char* buffer = static_cast<char*>(std::malloc(buffer_size(r.piece)));
+    if (buffer == nullptr)
+        r.no_buffer = true;
+    else
+        count_range(r, buffer);
+    pthread_mutex_lock(&gate.lock);
+    ++gate.counted;
+    pthread_cond_broadcast(&gate.changed);
+    while (!gate.open)
+        pthread_cond_wait(&gate.changed, &gate.lock);
+    const bool convert = gate.convert;
+    pthread_mutex_unlock(&gate.lock);
+    if (convert && buffer != nullptr)
+        convert_range(r, buffer);
     std::free(buffer);
     return nullptr;
 }
@@ -217,6 +256,7 @@ inline Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::
     if (threads > 64)
         threads = 64;
     const off_t length = file_end - from;
+    Gate gate;
     for (unsigned t = 0; t < threads; ++t) {
         Range& r = ranges[t];
         r.fd = fd;
@@ -228,28 +268,47 @@ inline Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::
         r.count = count;
         r.rows = rows;
         r.piece = piece;
+        r.gate = &gate;
     }
-    // The job is named, not passed, where this thread calls it: a call
-    // through a pointer would need the C++ runtime of a sanitizer build.
-    auto run = [&](bool counting) {
-        unsigned started = 0;
-        for (; started < threads; ++started)
-            if (pthread_create(&ids[started], nullptr, counting ? count_range : convert_range, &ranges[started]) != 0)
-                break;
-        for (unsigned t = started; t < threads; ++t) // no thread to spare: this one does it
-            counting ? count_range(&ranges[t]) : convert_range(&ranges[t]);
-        for (unsigned t = 0; t < started; ++t)
-            pthread_join(ids[t], nullptr);
-    };
-    run(true);
+    unsigned started = 0;
+    while (started < threads && pthread_create(&ids[started], nullptr, work_range, &ranges[started]) == 0)
+        ++started;
+    // No thread to spare for the last ranges: this one makes both passes
+    // over them.  Called by name: a call through a pointer would need the
+    // C++ runtime of a sanitizer build.
+    char* buffer = started < threads ? static_cast<char*>(std::malloc(buffer_size(piece))) : nullptr;
+    for (unsigned t = started; t < threads; ++t) {
+        ranges[t].no_buffer = buffer == nullptr;
+        if (buffer != nullptr)
+            count_range(ranges[t], buffer);
+    }
+    pthread_mutex_lock(&gate.lock);
+    while (gate.counted < started)
+        pthread_cond_wait(&gate.changed, &gate.lock);
+    // Where each range's elements begin, up to the first range that could
+    // not be counted for want of memory: from there on, the one reader
+    // converts everything, as it would without threads.
+    int error = 0;
     std::size_t start = 0;
-    for (unsigned t = 0; t < threads; ++t) {
-        if (ranges[t].error != 0)
-            return {0, from, ranges[t].error};
-        ranges[t].start = start;
-        start += ranges[t].tokens;
+    for (unsigned t = 0; t < threads && error == 0; ++t) {
+        Range& r = ranges[t];
+        if (r.no_buffer)
+            start = count;
+        error = r.error;
+        r.start = start;
+        start = start < count ? start + r.tokens : count;
     }
-    run(false);
+    gate.open = true;
+    gate.convert = error == 0;
+    pthread_cond_broadcast(&gate.changed);
+    pthread_mutex_unlock(&gate.lock);
+    for (unsigned t = started; t < threads && buffer != nullptr && error == 0; ++t)
+        convert_range(ranges[t], buffer);
+    for (unsigned t = 0; t < started; ++t)
+        pthread_join(ids[t], nullptr);
+    std::free(buffer);
+    if (error != 0)
+        return {0, from, error};
     // The first range that stopped short of its tokens (or of the elements
     // wanted) is where the one reader goes on; the ranges after it may have
     // stored values that its conversions must decide afresh, over them.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "scan.h"
 #include "scan_outcomes.h"
 
@@ -346,6 +348,55 @@ TEST(Reader, ThreadsConvertAsFscanf)
     }
     for (const char* text : {"", "   ", "1", "1 ", "0x1p3 2 3 4", "1 2 3 4 nan 6 7 8", "1 2 3 4 5 6 7 8 x", "1e 2 3 4"})
         expect_same_in_parallel(text, 8, 4, 3);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Leaves this process `room` bytes of address space beyond what it maps.
+bool limit_address_space(std::size_t room)
+{
+    unsigned long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr)
+        return false;
+    const bool read = std::fscanf(statm, "%lu", &pages) == 1;
+    std::fclose(statm);
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGE_SIZE)) + room;
+    return read && setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// With address space left for about two threads' stacks, the ranges of
+// the threads that cannot be started are read by the thread that reads,
+// and with pieces of a MiB, a thread that has no memory for its buffer
+// leaves its range and those after it to the one reader: either way, what
+// fscanf stores, and no failure.
+TEST(ReaderDeathTest, RangesWithoutAThreadOrABuffer)
+{
+#ifdef ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's reservations leave no address space to limit";
+#else
+    std::string text;
+    char number[16];
+    for (int k = 0; k < 400; ++k)
+        text.append(number, static_cast<std::size_t>(std::snprintf(number, sizeof number, " %d.%d", k - 200, k % 7)));
+    for (std::size_t piece : {std::size_t(1) << 10, std::size_t(1) << 20})
+        EXPECT_EXIT(
+            {
+                if (!limit_address_space(std::size_t(20) << 20))
+                    std::exit(3);
+                expect_same_in_parallel(text, 400, 4, 16, piece);
+                std::exit(testing::Test::HasFailure() ? 1 : 0);
+            },
+            testing::ExitedWithCode(0), "")
+            << "pieces of " << piece;
+#endif
 }
 
 // A number far longer than a chunk makes the buffer grow and still
