@@ -74,7 +74,7 @@ struct Gate;
 // cache lines of its own, which no other thread writes to.
 struct alignas(64) Range {
     int fd;
-    off_t first, begin, end, file_end; // first: where the elements begin
+    off_t first, begin, end;           // first: where the elements begin
     std::size_t columns, count;        // the elements wanted
     float* const* rows;
     std::size_t piece;                 // how much it reads at a time
@@ -263,7 +263,6 @@ inline Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::
         r.first = from;
         r.begin = from + length * t / threads;
         r.end = from + length * (t + 1) / threads;
-        r.file_end = file_end;
         r.columns = columns;
         r.count = count;
         r.rows = rows;
