@@ -143,7 +143,7 @@ inline void count_range(Range& r, char* buffer)
 }
 
 // The second pass: converts the range's tokens from element r.start on,
-// in buffer (piece + longest_token + 1 bytes).
+// in buffer (piece + longest_token bytes).
 inline void convert_range(Range& r, char* buffer)
 {
     r.stopped = r.start;
@@ -161,7 +161,7 @@ inline void convert_range(Range& r, char* buffer)
     off_t at = r.begin;
     bool gave_up = false;
     // Each piece of the range is read with room after it for the end of a
-    // token that begins in it, and the byte before it, which says whether a
+    // token that begins in it; the byte before the range says whether a
     // token begins at its first byte.
     bool skip_first = !opens_clear(r);
     int error = r.error;
@@ -214,13 +214,13 @@ inline void convert_range(Range& r, char* buffer)
 // wait for them to map its stack.
 struct Gate {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+    pthread_cond_t counted_more = PTHREAD_COND_INITIALIZER, opened = PTHREAD_COND_INITIALIZER;
     unsigned counted = 0; // ranges whose tokens are counted
     bool open = false;    // the starts are known
     bool convert = false; // and no range met an error
 };
 
-inline std::size_t buffer_size(std::size_t piece) { return piece + longest_token + 1; }
+inline std::size_t buffer_size(std::size_t piece) { return piece + longest_token; }
 
 inline void* work_range(void* argument)
 {
@@ -233,9 +233,9 @@ inline void* work_range(void* argument)
         count_range(r, buffer);
     pthread_mutex_lock(&gate.lock);
     ++gate.counted;
-    pthread_cond_broadcast(&gate.changed);
+    pthread_cond_signal(&gate.counted_more);
     while (!gate.open)
-        pthread_cond_wait(&gate.changed, &gate.lock);
+        pthread_cond_wait(&gate.opened, &gate.lock);
     const bool convert = gate.convert;
     pthread_mutex_unlock(&gate.lock);
     if (convert && buffer != nullptr)
@@ -283,7 +283,7 @@ inline Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::
     }
     pthread_mutex_lock(&gate.lock);
     while (gate.counted < started)
-        pthread_cond_wait(&gate.changed, &gate.lock);
+        pthread_cond_wait(&gate.counted_more, &gate.lock);
     // Where each range's elements begin, up to the first range that could
     // not be counted for want of memory: from there on, the one reader
     // converts everything, as it would without threads.
@@ -299,7 +299,7 @@ inline Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::
     }
     gate.open = true;
     gate.convert = error == 0;
-    pthread_cond_broadcast(&gate.changed);
+    pthread_cond_broadcast(&gate.opened);
     pthread_mutex_unlock(&gate.lock);
     for (unsigned t = started; t < threads && buffer != nullptr && error == 0; ++t)
         convert_range(ranges[t], buffer);
