@@ -147,7 +147,7 @@ void BM_Reader(benchmark::State& state)
         lseek(t.fd, 0, SEEK_SET);
         std::FILE* in = fdopen(dup(t.fd), "r");
         {
-            scan::Reader reader(in, "io_bench");
+            scan::Reader reader(in);
             for (int k = 0; k < count; k += row)
                 reader.read_floats(&v[k], row);
         }

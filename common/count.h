@@ -38,30 +38,32 @@ struct Found {
     }
 };
 
-// Input that could not be read at all ends the run with status 2: an error
-// of the stream with the system's reason, else what was expected there.
-// `source` names the input ("standard input", "in2").
-[[noreturn]] inline void refuse_missing(const char* program, const scan::Reader& in, const char* source,
-                                        const char* expected)
+// Input that could not be read at all is refused, in one line: an error of
+// the stream with the system's reason, else what was expected there.
+// `source` names the input ("standard input", "in2").  The run then ends
+// with status 2.
+inline void refuse_missing(const char* program, const scan::Reader& in, const char* source, const char* expected)
 {
     if (in.failed())
         std::fprintf(stderr, "%s: cannot read %s: %s\n", program, source, std::strerror(in.error()));
     else
         std::fprintf(stderr, "%s: expected %s at byte %llu of %s, found %s\n", program, expected, in.last_start(),
                      source, Found(in).text);
-    std::exit(2);
 }
 
-// One count, read with "%d": `what` names it ("the row count n").  "%d"
-// takes the value of any number of digits and narrows it to int without a
-// word, so that 4294967301 would count 5; a count outside int is refused,
-// and so is one below zero unless `negative_allowed`.
-inline int read_count(const char* program, scan::Reader& in, const char* source, const char* what,
-                      bool negative_allowed)
+// One count, read with "%d" into *count: `what` names it ("the row count
+// n").  "%d" takes the value of any number of digits and narrows it to int
+// without a word, so that 4294967301 would count 5; a count outside int is
+// refused, and so is one below zero unless `negative_allowed`.  False after
+// a refusal.
+inline bool read_count(const char* program, scan::Reader& in, const char* source, const char* what,
+                       bool negative_allowed, int* count)
 {
     long value;
-    if (!in.read_long(&value))
+    if (!in.read_long(&value)) {
         refuse_missing(program, in, source, what);
+        return false;
+    }
     const char* problem = nullptr;
     char limit[64] = "";
     if (value > INT_MAX || value < INT_MIN) {
@@ -73,9 +75,10 @@ inline int read_count(const char* program, scan::Reader& in, const char* source,
     if (problem != nullptr) {
         std::fprintf(stderr, "%s: %s %s, found %s at byte %llu of %s%s\n", program, what, problem, Found(in).text,
                      in.last_start(), source, limit);
-        std::exit(2);
+        return false;
     }
-    return static_cast<int>(value);
+    *count = static_cast<int>(value);
+    return true;
 }
 
 } // namespace counts

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "process_limits.h"
+
 namespace fixed3 {
 
 // Room enough for the longest: "-340282346638528859811704183484516925440.000".
@@ -127,16 +129,29 @@ inline char* put(char* p, float v)
     return p + 4;
 }
 
-// Output gathered in a buffer and written in large pieces.
+// Output gathered in a buffer and written in large pieces: 64 KiB from
+// the heap, or, where there is none to be had, a small one of its own.
 class Printer {
 public:
-    explicit Printer(std::FILE* out) : out_(out) {}
-    ~Printer() { flush(); }
+    explicit Printer(std::FILE* out) : out_(out), buf_(static_cast<char*>(std::malloc(large)))
+    {
+        size_ = buf_ != nullptr ? large : sizeof small_;
+        if (buf_ == nullptr)
+            buf_ = small_;
+    }
+    ~Printer()
+    {
+        flush();
+        if (buf_ != small_)
+            std::free(buf_);
+    }
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
 
     // One value with "%.3f ".
     void value(float v)
     {
-        if (end_ > sizeof buf_ - longest - 1)
+        if (end_ > size_ - longest - 1)
             flush();
         char* p = put(buf_ + end_, v);
         *p++ = ' ';
@@ -145,7 +160,7 @@ public:
 
     void newline()
     {
-        if (end_ == sizeof buf_)
+        if (end_ == size_)
             flush();
         buf_[end_++] = '\n';
     }
@@ -157,80 +172,90 @@ public:
     }
 
 private:
+    static constexpr std::size_t large = std::size_t(1) << 16;
     std::FILE* out_;
-    char buf_[1 << 16];
-    std::size_t end_ = 0;
+    char* buf_;
+    std::size_t size_, end_ = 0;
+    char small_[2 * (longest + 1)];
 };
 
 // Rows of a matrix as the drivers print them, "%.3f " per value and "\n"
 // after each row, formatted on several threads where there are many: each
 // formats the rows of its share into a buffer of its own, and the buffers
 // are written in order.  A share is at most 16384 values, so that the
-// buffers stay within 16384 x 49 bytes each however long the values.
+// buffers stay within 16384 x 49 bytes each however long the values.  A
+// share whose thread cannot start, or gets no buffer, is printed here,
+// value by value, when its turn comes: the output is the same either way.
 class RowPrinter {
 public:
-    // `program` names the message of a failure to hold the output.
-    RowPrinter(const char* program, std::FILE* out, float* const* rows, int n, int m)
-        : program_(program), out_(out), rows_(rows), n_(n), m_(m)
-    {
-    }
+    RowPrinter(std::FILE* out, float* const* rows, int n, int m) : out_(out), rows_(rows), n_(n), m_(m) {}
 
     void print()
     {
         constexpr long share_values = 16384;
-        long threads = ::sysconf(_SC_NPROCESSORS_ONLN);
-        threads = threads > 64 ? 64 : threads;
-        // Few values, or rows too long to share out, go value by value.
-        if (threads < 2 || m_ <= 0 || m_ > share_values || static_cast<long long>(n_) * m_ < 4 * share_values) {
-            Printer out(out_);
-            for (int i = 0; i < n_; ++i) {
-                for (int j = 0; j < m_; ++j)
-                    out.value(rows_[i][j]);
-                out.newline();
-            }
+        long threads = limits::usable_processors();
+        threads = threads > most_threads ? most_threads : threads;
+        // Few values, or rows too long to share out, go value by value, as
+        // does everything when there is no memory for the shares.
+        Share* shares = nullptr;
+        if (threads >= 2 && m_ > 0 && m_ <= share_values && static_cast<long long>(n_) * m_ >= 4 * share_values)
+            shares = static_cast<Share*>(std::malloc(threads * sizeof(Share)));
+        if (shares == nullptr) {
+            print_rows(0, n_);
             return;
         }
         const long rows_per_share = share_values / m_;
-        Share shares[64];
-        pthread_t ids[64];
         for (long first = 0; first < n_;) {
             long count = 0;
             for (; count < threads && first < n_; ++count, first += rows_per_share)
                 shares[count] = {this, first, first + rows_per_share < n_ ? first + rows_per_share : n_};
-            long started = 0;
-            for (; started < count; ++started)
-                if (pthread_create(&ids[started], nullptr, format, &shares[started]) != 0)
-                    break;
-            for (long k = started; k < count; ++k) // no thread to spare: this one does it
-                format(&shares[k]);
-            for (long k = 0; k < started; ++k)
-                pthread_join(ids[k], nullptr);
+            for (long k = 0; k < count; ++k)
+                shares[k].started = limits::start_thread(&shares[k].id, format, &shares[k]) == 0;
             for (long k = 0; k < count; ++k) {
-                std::fwrite(shares[k].text, 1, shares[k].length, out_);
+                if (shares[k].started)
+                    pthread_join(shares[k].id, nullptr);
+                if (shares[k].text != nullptr)
+                    std::fwrite(shares[k].text, 1, shares[k].length, out_);
+                else
+                    print_rows(shares[k].first, shares[k].last);
                 std::free(shares[k].text);
             }
         }
+        std::free(shares);
     }
 
 private:
+    static constexpr long most_threads = 64;
+
     struct Share {
         RowPrinter* printer;
         long first, last;
         char* text = nullptr;
         std::size_t length = 0;
+        pthread_t id{};
+        bool started = false;
     };
 
+    void print_rows(long first, long last) const
+    {
+        Printer out(out_);
+        for (long i = first; i < last; ++i) {
+            for (int j = 0; j < m_; ++j)
+                out.value(rows_[i][j]);
+            out.newline();
+        }
+    }
+
+    // On a thread: the share's text, or none when there is no memory for
+    // it, which leaves the share to the one printer.
     static void* format(void* argument)
     {
         Share& s = *static_cast<Share*>(argument);
         const RowPrinter& p = *s.printer;
-        const std::size_t values = static_cast<std::size_t>(s.last - s.first) * static_cast<std::size_t>(p.m_ > 0 ? p.m_ : 0);
+        const std::size_t values = static_cast<std::size_t>(s.last - s.first) * static_cast<std::size_t>(p.m_);
         s.text = static_cast<char*>(std::malloc(values * (longest + 1) + static_cast<std::size_t>(s.last - s.first) + 1));
-        if (s.text == nullptr) {
-            std::fprintf(stderr, "%s: cannot allocate %zu bytes for the output\n", p.program_,
-                         values * (longest + 1));
-            std::exit(2);
-        }
+        if (s.text == nullptr)
+            return nullptr;
         char* q = s.text;
         for (long i = s.first; i < s.last; ++i) {
             for (int j = 0; j < p.m_; ++j) {
@@ -243,7 +268,6 @@ private:
         return nullptr;
     }
 
-    const char* program_;
     std::FILE* out_;
     float* const* rows_;
     int n_, m_;

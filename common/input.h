@@ -19,9 +19,7 @@ public:
     // Reads `in` from where it stands.  A stream with a descriptor is read
     // with read(2), which returns what is there, so that an answer does not
     // wait for input it will never need; no one else may read the stream.
-    // `program` names the messages of a failure to hold the input.
-    Input(std::FILE* in, const char* program, std::size_t chunk)
-        : in_(in), fd_(fileno(in)), program_(program), chunk_(chunk > 0 ? chunk : 1)
+    Input(std::FILE* in, std::size_t chunk) : in_(in), fd_(fileno(in)), chunk_(chunk > 0 ? chunk : 1)
     {
         start_ = fd_ >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
     }
@@ -56,8 +54,11 @@ public:
             end_ -= pos_;
             pos_ = 0;
         }
-        if (capacity_ - end_ <= chunk_ / 2 + 1)
-            grow(end_ + chunk_ + 1 > 2 * capacity_ ? end_ + chunk_ + 1 : 2 * capacity_);
+        if (capacity_ - end_ <= chunk_ / 2 + 1 &&
+            !grow(end_ + chunk_ + 1 > 2 * capacity_ ? end_ + chunk_ + 1 : 2 * capacity_)) {
+            fail(ENOMEM); // a number longer than the memory left for it
+            return false;
+        }
         const std::size_t room = capacity_ - end_ - 1 < chunk_ ? capacity_ - end_ - 1 : chunk_;
         ssize_t got;
         if (fd_ >= 0) {
@@ -88,7 +89,14 @@ public:
     // and the errno value of that error.
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }
-    const char* program() const { return program_; }
+
+    // Reading ends with an error that is not the stream's own, such as no
+    // memory to hold what it reads.
+    void fail(int error)
+    {
+        error_ = error;
+        at_end_ = true;
+    }
 
     // For reading a regular file elsewhere than through this buffer: its
     // descriptor (-1 for a stream without one or one that cannot seek) and
@@ -114,20 +122,18 @@ public:
     }
 
 private:
-    void grow(std::size_t size)
+    bool grow(std::size_t size)
     {
         char* bigger = static_cast<char*>(std::realloc(buf_, size));
-        if (bigger == nullptr) {
-            std::fprintf(stderr, "%s: cannot allocate %zu bytes for the input\n", program_, size);
-            std::exit(2);
-        }
+        if (bigger == nullptr)
+            return false;
         buf_ = bigger;
         capacity_ = size;
+        return true;
     }
 
     std::FILE* in_;
     int fd_;
-    const char* program_;
     std::size_t chunk_;
     off_t start_;
     char* buf_ = nullptr;

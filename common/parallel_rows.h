@@ -1,15 +1,25 @@
 // Reading the elements of a regular file on several threads, for the
-// drivers' reader.  The bytes from `from` to the end of the file are cut
-// into one range per thread, and a token (a run of bytes that are not white
-// space) belongs to the range that holds its first byte.  A first pass
-// counts each range's tokens, 16 bytes at a time; their sums say which
-// element each range's first token is; a second pass converts each range's
-// tokens in place, as long as each is a plain decimal followed by white
-// space, which "%f" takes whole.  Everything from the first other token on
-// is left to the reader, one conversion at a time, exactly as before: what
-// is stored, and where reading stops, are what scanf gives.  Files are read
-// with pread, so that an error of the file is an error and not a signal.
-// Only the C library is used (its threads included).
+// drivers' reader.  The file is worked through in windows, each a slice
+// per thread: every thread reads its slice into the window's buffer and
+// counts the tokens (runs of bytes that are not white space) that begin in
+// it, 16 bytes at a time; the counts say which element each slice's first
+// token is; then every thread converts its slice's tokens in place, as long
+// as each is a plain decimal followed by white space, which "%f" takes
+// whole.  A window ends after its last white space, so that every token it
+// converts lies whole in its buffer; the bytes after it begin the next.
+//
+// Every byte that decides an element is read once, and both the count and
+// the conversion look at that one reading: a file that changes while it is
+// read gives the elements of what was read, never a count of one state and
+// values of another.  Windows stop once the elements wanted are converted,
+// so no more than a window is read past the last byte that scanf would
+// look at.  At the first token that is not plain, at a file that ends
+// sooner than it did (it shrank), and at a window with no white space in
+// it, the one reader takes over and decides everything from there on,
+// exactly as before: what is stored, and where reading stops, are what
+// scanf gives.  Files are read with pread, so that an error of the file is
+// an error and not a signal.  Only the C library is used (its threads
+// included).
 #pragma once
 
 #include <emmintrin.h>
@@ -21,18 +31,23 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "decimal.h"
+#include "process_limits.h"
 #include "number_grammar.h"
 
 namespace scan::parallel {
 
 // Where the one reader goes on: the first element it converts, the file
-// offset it converts it from, and an error of the file met on the way.
+// offset it converts it from, an error of the file met on the way, and the
+// end of the elements that threads stored from `element` on, which it must
+// decide afresh.
 struct Resume {
     std::size_t element;
     off_t at;
     int error;
+    std::size_t written;
 };
 
 // The bits set in a 16-bit mask, by halves, without a call into the
@@ -73,261 +88,365 @@ inline std::size_t count_starts(const char* p, std::size_t n, unsigned* before)
     return tokens;
 }
 
-struct Gate;
+// How the threads read the file: pread, [at, at + n) into buffer, fewer
+// bytes at the file's end, -1 on an error.  The tests read through a source
+// of their own that changes the file between two readings.
+struct FileSource {
+    static ssize_t read_at(int fd, char* buffer, std::size_t n, off_t at)
+    {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, buffer + got, n - got, at + static_cast<off_t>(got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                break;
+            got += static_cast<std::size_t>(r);
+        }
+        return static_cast<ssize_t>(got);
+    }
+};
 
-// What one thread does with its range [begin, end) of the file.  Each on
-// cache lines of its own, which no other thread writes to.
-struct alignas(64) Range {
-    int fd;
-    off_t first, begin, end;           // first: where the elements begin
-    std::size_t columns, count;        // the elements wanted
-    float* const* rows;
-    std::size_t piece;                 // how much it reads at a time
-    Gate* gate;                        // where it waits between the passes
-    std::size_t tokens = 0, start = 0; // its tokens, and the element of its first
-    // After the second pass: where it stopped converting, the offset of that
-    // token, or the end of the last token converted.
+// A window is slices_per_thread slices for each thread, which the threads
+// take in turn as they come free, so that one slowed down holds up the
+// others little.
+constexpr std::size_t default_slice = std::size_t(128) << 10;
+constexpr unsigned most_threads = 64, slices_per_thread = 4, most_slices = most_threads * slices_per_thread;
+
+// A barrier whose number of parties is set once it is known how many
+// threads started; until then no one passes it.
+struct Barrier {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t passed = PTHREAD_COND_INITIALIZER;
+    unsigned parties = 0, waiting = 0;
+    unsigned long generation = 0;
+
+    void set_parties(unsigned n)
+    {
+        pthread_mutex_lock(&lock);
+        parties = n;
+        pthread_mutex_unlock(&lock);
+    }
+
+    void wait()
+    {
+        pthread_mutex_lock(&lock);
+        const unsigned long mine = generation;
+        if (++waiting == parties) {
+            waiting = 0;
+            ++generation;
+            pthread_cond_broadcast(&passed);
+        } else {
+            while (mine == generation)
+                pthread_cond_wait(&passed, &lock);
+        }
+        pthread_mutex_unlock(&lock);
+    }
+};
+
+// What was found in one slice of the current window, on cache lines of its
+// own that only the thread that took it writes.
+struct alignas(64) Slice {
+    // Read and counted: the bytes read (-1 on an error, with its errno;
+    // -1 in `error` alone when fewer came than the file held), the token
+    // starts after its first byte, and whether that byte is white space.
+    ssize_t got = 0;
+    int error = 0;
+    std::size_t starts = 0;
+    bool first_blank = true;
+    // Converted: the element after the last one stored, and where it
+    // stopped: the offset of a token it would not take, or the end of the
+    // last token it converted; whether it converted every token it had.
     std::size_t stopped = 0;
     off_t at = 0;
-    bool gave_up = false;
-    bool no_buffer = false; // no memory to read it with: left to the one reader
-    int error = 0;
+    bool complete = true;
 };
 
-constexpr std::size_t default_piece = std::size_t(256) << 10;
-// A token longer than this is left to the one reader, which holds it whole.
-constexpr std::size_t longest_token = 4096;
+// A window: its first byte in the file (a token may begin there) and the
+// element of its first token.
+struct Window {
+    off_t begin;
+    std::size_t element;
+};
 
-// Reads [at, at + n) of the file into buffer; fewer bytes at its end.
-inline ssize_t read_at(int fd, char* buffer, std::size_t n, off_t at)
+// What every thread works out alike from the slices of a window, once all
+// are read: the slices read in one piece from the window's start, where
+// the usable bytes end (after the last white space), the tokens in them,
+// and whether a next window follows.
+struct Plan {
+    unsigned used = 0;
+    std::size_t data = 0, usable = 0, total = 0;
+    int error = 0;        // an error of the file: nothing more is read
+    bool another = false; // a next window follows, from usable
+};
+
+struct Shared {
+    int fd;
+    off_t file_end;
+    float* const* rows;
+    std::size_t columns, count, slice;
+    off_t from;            // where the first window begins
+    char* buffer;          // the window's slices, one after another
+    unsigned threads = 1;  // set once they have started
+    unsigned slices = 1;   // in a window: slices_per_thread for each thread
+    unsigned named = 0;    // threads that know their number (under the barrier's lock)
+    unsigned next[2] = {}; // the next slice to take, while reading and while converting
+    Barrier barrier;
+    Slice slice_of[most_slices];
+    pthread_t ids[most_threads];
+};
+
+// The next slice of this step of the window, or none (s.slices).
+inline unsigned take(Shared& s, int step)
 {
-    std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, buffer + got, n - got, at + static_cast<off_t>(got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    return static_cast<ssize_t>(got);
+    return __atomic_fetch_add(&s.next[step], 1u, __ATOMIC_RELAXED);
 }
 
-// Whether a token may begin at the range's first byte: the elements begin
-// there, or white space comes before it.  An error reading that byte is
-// kept in the range, which then does nothing more.
-inline bool opens_clear(Range& r)
+template <typename Source>
+void read_slice(Shared& s, const Window& w, unsigned i)
 {
-    if (r.begin == r.first)
-        return true;
-    char c;
-    if (read_at(r.fd, &c, 1, r.begin - 1) != 1) {
-        r.error = errno != 0 ? errno : EIO;
-        return true;
+    Slice& mine = s.slice_of[i];
+    const off_t begin = w.begin + static_cast<off_t>(i * s.slice);
+    const std::size_t want = begin >= s.file_end ? 0
+                             : static_cast<std::size_t>(s.file_end - begin) < s.slice ? static_cast<std::size_t>(s.file_end - begin)
+                                                                                       : s.slice;
+    char* const p = s.buffer + i * s.slice;
+    errno = 0;
+    mine.got = want > 0 ? Source::read_at(s.fd, p, want, begin) : 0;
+    mine.error = mine.got < 0 ? (errno != 0 ? errno : EIO) : 0;
+    // A slice that comes back short (the file shrank) ends the window there.
+    if (mine.got >= 0 && static_cast<std::size_t>(mine.got) < want)
+        mine.error = -1;
+    mine.starts = 0;
+    mine.first_blank = true;
+    if (mine.got > 0) {
+        unsigned before = is_space(static_cast<unsigned char>(p[0]));
+        mine.first_blank = before;
+        mine.starts = count_starts(p + 1, static_cast<std::size_t>(mine.got) - 1, &before);
     }
-    return is_space(static_cast<unsigned char>(c));
 }
 
-// The first pass over a range: its tokens, in buffer (piece bytes).
-inline void count_range(Range& r, char* buffer)
+// The tokens that begin in slice i before the plan's usable end.
+inline std::size_t tokens_of(const Shared& s, const Plan& plan, unsigned i)
 {
-    const std::size_t piece = r.piece;
-    unsigned before = opens_clear(r);
-    for (off_t at = r.begin; at < r.end && r.error == 0;) {
-        const std::size_t want = static_cast<std::size_t>(r.end - at) < piece ? static_cast<std::size_t>(r.end - at) : piece;
-        const ssize_t got = read_at(r.fd, buffer, want, at);
-        if (got <= 0) {
-            r.error = got < 0 ? errno : EIO; // the file shrank under us
+    const std::size_t first = i * s.slice;
+    if (i >= plan.used || first >= plan.usable)
+        return 0;
+    const Slice& slice = s.slice_of[i];
+    std::size_t tokens = slice.starts;
+    if (!slice.first_blank && (i == 0 || is_space(static_cast<unsigned char>(s.buffer[first - 1]))))
+        ++tokens;
+    // The one token that begins at usable, after the last white space.
+    if (plan.usable < plan.data && plan.usable < first + static_cast<std::size_t>(slice.got))
+        --tokens;
+    return tokens;
+}
+
+inline Plan plan(const Shared& s, const Window& w)
+{
+    Plan plan;
+    for (; plan.used < s.slices; ++plan.used) {
+        const Slice& slice = s.slice_of[plan.used];
+        if (slice.error > 0) {
+            plan.error = slice.error;
+            return plan;
+        }
+        plan.data += slice.got > 0 ? static_cast<std::size_t>(slice.got) : 0;
+        if (slice.error != 0 || static_cast<std::size_t>(slice.got) < s.slice) {
+            ++plan.used;
             break;
         }
-        r.tokens += count_starts(buffer, static_cast<std::size_t>(got), &before);
-        at += got;
     }
+    // After the last white space: every token that begins before it ends
+    // before it, in white space that the buffer holds.
+    plan.usable = plan.data;
+    while (plan.usable > 0 && !is_space(static_cast<unsigned char>(s.buffer[plan.usable - 1])))
+        --plan.usable;
+    for (unsigned i = 0; i < plan.used; ++i)
+        plan.total += tokens_of(s, plan, i);
+    const bool full = plan.data == s.slices * s.slice && w.begin + static_cast<off_t>(plan.data) < s.file_end;
+    plan.another = full && plan.usable > 0 && w.element + plan.total < s.count;
+    return plan;
 }
 
-// The second pass: converts the range's tokens from element r.start on,
-// in buffer (piece + longest_token bytes).
-inline void convert_range(Range& r, char* buffer)
+// The element of slice i's first token.
+inline std::size_t start_of(const Shared& s, const Window& w, const Plan& plan, unsigned i)
 {
-    r.stopped = r.start;
-    r.at = r.begin;
-    if (r.start >= r.count || r.tokens == 0)
+    std::size_t element = w.element;
+    for (unsigned u = 0; u < i && element < s.count; ++u)
+        element += tokens_of(s, plan, u);
+    return element < s.count ? element : s.count;
+}
+
+// Converts the tokens of slice i.  The loop keeps its state in locals and
+// writes the slice once at the end: the compiler cannot tell the stored
+// floats from the slice's own fields, and would otherwise load and store
+// them for every token.
+inline void convert_slice(Shared& s, const Window& w, const Plan& plan, unsigned i)
+{
+    Slice& mine = s.slice_of[i];
+    const std::size_t first = i * s.slice;
+    std::size_t k = start_of(s, w, plan, i);
+    const std::size_t tokens = tokens_of(s, plan, i);
+    const std::size_t last = k + tokens < s.count ? k + tokens : s.count;
+    mine.stopped = k;
+    mine.at = w.begin + static_cast<off_t>(first);
+    mine.complete = true;
+    if (k >= last)
         return;
-    const std::size_t piece = r.piece;
-    // The loop keeps its state in locals and writes the range once at the
-    // end: the compiler cannot tell the stored floats from the range's own
-    // fields, and would otherwise load and store them for every token.
-    float* const* const rows = r.rows;
-    const std::size_t columns = r.columns;
-    std::size_t k = r.start, row = k / columns, column = k % columns;
-    const std::size_t last = r.start + r.tokens < r.count ? r.start + r.tokens : r.count;
-    off_t at = r.begin;
-    bool gave_up = false;
-    // Each piece of the range is read with room after it for the end of a
-    // token that begins in it; the byte before the range says whether a
-    // token begins at its first byte.
-    bool skip_first = !opens_clear(r);
-    int error = r.error;
-    off_t base = r.begin;
-    while (k < last && base < r.end && !gave_up && error == 0) {
-        const std::size_t own = static_cast<std::size_t>(r.end - base) < piece ? static_cast<std::size_t>(r.end - base) : piece;
-        const ssize_t got = read_at(r.fd, buffer, own + longest_token, base);
-        if (got < static_cast<ssize_t>(own)) {
-            error = got < 0 ? errno : EIO;
+    float* const* const rows = s.rows;
+    const std::size_t columns = s.columns;
+    std::size_t row = k / columns, column = k % columns;
+    const char* const buffer = s.buffer;
+    const char* p = buffer + first;
+    const char* const mine_end = buffer + (first + s.slice < plan.usable ? first + s.slice : plan.usable);
+    const char* const end = buffer + plan.usable;
+    // The rest of a token that began in the slice before.
+    if (i > 0 && !is_space(static_cast<unsigned char>(p[-1])))
+        while (p < end && !is_space(static_cast<unsigned char>(*p)))
+            ++p;
+    bool complete = true;
+    while (k < last) {
+        while (p < mine_end && is_space(static_cast<unsigned char>(*p)))
+            ++p;
+        if (p >= mine_end)
+            break;
+        PlainDecimal d;
+        if (!plain_token(p, end, &d)) {
+            complete = false;
             break;
         }
-        const char* p = buffer;
-        const char* const mine = buffer + own; // tokens that begin before this are ours
-        const char* const end = buffer + got;
-        if (skip_first) // the rest of a token that began before the range
-            while (p < end && !is_space(static_cast<unsigned char>(*p)))
-                ++p;
-        while (k < last) {
-            while (p < mine && is_space(static_cast<unsigned char>(*p)))
-                ++p;
-            if (p >= mine)
-                break;
-            PlainDecimal d;
-            // Plain, followed by white space that is in the file.
-            if (!plain_token(p, end, &d)) {
-                gave_up = true;
-                at = base + (p - buffer);
-                break;
-            }
-            rows[row][column] = to_float(d);
-            if (++column == columns)
-                column = 0, ++row;
-            ++k;
-            p = d.end;
-            at = base + (p - buffer);
-        }
-        // The token in progress at the piece's end went on into the next.
-        skip_first = p > mine;
-        base += static_cast<off_t>(own);
+        rows[row][column] = to_float(d);
+        if (++column == columns)
+            column = 0, ++row;
+        ++k;
+        p = d.end;
     }
-    r.stopped = k;
-    r.at = at;
-    r.gave_up = gave_up;
-    r.error = error;
+    mine.stopped = k;
+    mine.at = w.begin + static_cast<off_t>(p - buffer);
+    mine.complete = complete && k == last;
 }
 
-// Both passes are made by one set of threads, which wait between them
-// until the thread that started them has said where each range's
-// elements begin: a thread started while the others fault in rows would
-// wait for them to map its stack.
-struct Gate {
-    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t counted_more = PTHREAD_COND_INITIALIZER, opened = PTHREAD_COND_INITIALIZER;
-    unsigned counted = 0; // ranges whose tokens are counted
-    bool open = false;    // the starts are known
-    bool convert = false; // and no range met an error
-};
-
-inline std::size_t buffer_size(std::size_t piece) { return piece + longest_token; }
-
-inline void* work_range(void* argument)
+// What the threads did with a window that they converted: where the one
+// reader goes on, or that the next window follows (element ~0).
+inline Resume outcome(const Shared& s, const Window& w, const Plan& plan)
 {
-    Range& r = *static_cast<Range*>(argument);
-    Gate& gate = *r.gate;
-    char* buffer = static_cast<char*>(std::malloc(buffer_size(r.piece)));
-    if (buffer == nullptr)
-        r.no_buffer = true;
-    else
-        count_range(r, buffer);
-    pthread_mutex_lock(&gate.lock);
-    ++gate.counted;
-    pthread_cond_signal(&gate.counted_more);
-    while (!gate.open)
-        pthread_cond_wait(&gate.opened, &gate.lock);
-    const bool convert = gate.convert;
-    pthread_mutex_unlock(&gate.lock);
-    if (convert && buffer != nullptr)
-        convert_range(r, buffer);
-    std::free(buffer);
+    for (unsigned i = 0; i < plan.used; ++i) {
+        if (tokens_of(s, plan, i) == 0 || start_of(s, w, plan, i) >= s.count)
+            continue;
+        const Slice& slice = s.slice_of[i];
+        if (!slice.complete) {
+            // The slices after it may have stored values that the one
+            // reader's conversions must decide afresh, over them.
+            std::size_t written = slice.stopped;
+            for (unsigned u = i + 1; u < plan.used; ++u)
+                if (s.slice_of[u].stopped > written)
+                    written = s.slice_of[u].stopped;
+            return {slice.stopped, slice.at, 0, written};
+        }
+        // The file is left just past the last element, as scanf leaves it.
+        if (slice.stopped == s.count)
+            return {s.count, slice.at, 0, s.count};
+    }
+    const off_t end = w.begin + static_cast<off_t>(plan.usable);
+    if (plan.another)
+        return {~std::size_t(0), end, 0, 0};
+    const std::size_t element = w.element + plan.total;
+    return {element, end, 0, element};
+}
+
+// The steps of every window, for thread t; the same decisions on every
+// thread, from what all of them found.  Each returns where the one reader
+// goes on.
+template <typename Source>
+Resume work(Shared& s, unsigned t)
+{
+    const off_t from = s.from;
+    s.barrier.wait(); // until it is known how many threads there are
+    Window w{from, 0};
+    for (;;) {
+        for (unsigned i; (i = take(s, 0)) < s.slices;)
+            read_slice<Source>(s, w, i);
+        s.barrier.wait();
+        if (t == 0) // no one takes a slice to read again before the next wait
+            s.next[0] = 0;
+        const Plan p = plan(s, w);
+        if (p.error != 0)
+            return {0, from, p.error, 0};
+        for (unsigned i; (i = take(s, 1)) < p.used;)
+            convert_slice(s, w, p, i);
+        s.barrier.wait();
+        if (t == 0)
+            s.next[1] = 0;
+        const Resume r = outcome(s, w, p);
+        if (r.element != ~std::size_t(0))
+            return r;
+        w = {r.at, w.element + p.total};
+    }
+}
+
+// A started thread: numbered in the order in which they start.
+template <typename Source>
+void* work_thread(void* argument)
+{
+    Shared& s = *static_cast<Shared*>(argument);
+    pthread_mutex_lock(&s.barrier.lock);
+    const unsigned t = ++s.named;
+    pthread_mutex_unlock(&s.barrier.lock);
+    work<Source>(s, t);
     return nullptr;
 }
 
 // Converts into rows (of `columns` elements each) as many of the `count`
 // elements as the file at fd from offset `from` lets the threads decide,
-// and says where the one reader goes on.  `threads` at least 2; each reads
-// `piece` bytes at a time.
-inline Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t columns, std::size_t count,
-                   unsigned threads, std::size_t piece = default_piece)
+// and says where the one reader goes on.  At most `threads` threads, this
+// one among them, reading windows of `slice` bytes slices_per_thread times
+// for each.  Without memory for the window, or without a second thread, it
+// converts nothing.
+template <typename Source = FileSource>
+Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t columns, std::size_t count,
+            unsigned threads, std::size_t slice = default_slice)
 {
-    Range ranges[64];
-    pthread_t ids[64];
-    if (threads > 64)
-        threads = 64;
-    const off_t length = file_end - from;
-    Gate gate;
-    for (unsigned t = 0; t < threads; ++t) {
-        Range& r = ranges[t];
-        r.fd = fd;
-        r.first = from;
-        r.begin = from + length * t / threads;
-        r.end = from + length * (t + 1) / threads;
-        r.columns = columns;
-        r.count = count;
-        r.rows = rows;
-        r.piece = piece;
-        r.gate = &gate;
+    const Resume nothing{0, from, 0, 0};
+    if (threads > most_threads)
+        threads = most_threads;
+    if (threads < 2 || slice == 0)
+        return nothing;
+    // Off the stack, which may be small: the slices and the threads' names.
+    void* memory = std::malloc(sizeof(Shared));
+    char* buffer = static_cast<char*>(std::malloc(threads * slices_per_thread * slice));
+    if (memory == nullptr || buffer == nullptr) {
+        std::free(memory);
+        std::free(buffer);
+        return nothing;
     }
+    Shared& s = *new (memory) Shared;
+    s.fd = fd;
+    s.file_end = file_end;
+    s.rows = rows;
+    s.columns = columns;
+    s.count = count;
+    s.slice = slice;
+    s.buffer = buffer;
+    s.from = from;
     unsigned started = 0;
-    while (started < threads && pthread_create(&ids[started], nullptr, work_range, &ranges[started]) == 0)
-        ++started;
-    // No thread to spare for the last ranges: this one makes both passes
-    // over them.  Called by name: a call through a pointer would need the
-    // C++ runtime of a sanitizer build.
-    char* buffer = started < threads ? static_cast<char*>(std::malloc(buffer_size(piece))) : nullptr;
-    for (unsigned t = started; t < threads; ++t) {
-        ranges[t].no_buffer = buffer == nullptr;
-        if (buffer != nullptr)
-            count_range(ranges[t], buffer);
-    }
-    pthread_mutex_lock(&gate.lock);
-    while (gate.counted < started)
-        pthread_cond_wait(&gate.counted_more, &gate.lock);
-    // Where each range's elements begin, up to the first range that could
-    // not be counted for want of memory: from there on, the one reader
-    // converts everything, as it would without threads.
-    int error = 0;
-    std::size_t start = 0;
-    for (unsigned t = 0; t < threads && error == 0; ++t) {
-        Range& r = ranges[t];
-        if (r.no_buffer)
-            start = count;
-        error = r.error;
-        r.start = start;
-        start = start < count ? start + r.tokens : count;
-    }
-    gate.open = true;
-    gate.convert = error == 0;
-    pthread_cond_broadcast(&gate.opened);
-    pthread_mutex_unlock(&gate.lock);
-    for (unsigned t = started; t < threads && buffer != nullptr && error == 0; ++t)
-        convert_range(ranges[t], buffer);
-    for (unsigned t = 0; t < started; ++t)
-        pthread_join(ids[t], nullptr);
-    std::free(buffer);
-    if (error != 0)
-        return {0, from, error};
-    // The first range that stopped short of its tokens (or of the elements
-    // wanted) is where the one reader goes on; the ranges after it may have
-    // stored values that its conversions must decide afresh, over them.
-    Resume resume{0, from, 0};
-    for (unsigned t = 0; t < threads; ++t) {
-        const Range& r = ranges[t];
-        if (r.error != 0)
-            return {r.stopped, r.at, r.error};
-        if (r.start >= count || r.tokens == 0)
-            continue;
-        resume = {r.stopped, r.at, 0};
-        if (r.gave_up)
+    for (; started + 1 < threads; ++started)
+        if (limits::start_thread(&s.ids[started], work_thread<Source>, &s) != 0)
             break;
-    }
-    return resume;
+    Resume r = nothing;
+    s.threads = started + 1;
+    s.slices = s.threads * slices_per_thread;
+    s.barrier.set_parties(started + 1);
+    if (started > 0)
+        r = work<Source>(s, 0);
+    for (unsigned k = 0; k < started; ++k)
+        pthread_join(s.ids[k], nullptr);
+    s.~Shared();
+    std::free(memory);
+    std::free(buffer);
+    return r;
 }
 
 } // namespace scan::parallel

@@ -1,11 +1,14 @@
 // What the matrix drivers share: building row tables whose unread elements
-// hold 0.0, and refusing a matrix that this machine cannot hold.  Only the C
-// library is used, so the drivers link with a plain C toolchain.
+// hold 0.0, and refusing a matrix that this process cannot hold.  Only the
+// C library is used, so the drivers link with a plain C toolchain.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <cstring>
+
+#include "process_limits.h"
 
 namespace rows {
 
@@ -34,60 +37,70 @@ inline unsigned long long table_bytes(int n, int m)
                : bytes;
 }
 
-// A matrix larger than physical memory would not fail to allocate (Linux
-// overcommits) but get the process killed while it is filled in, so it is
-// refused before anything is allocated.
-inline void require_memory(const char* program, const char* what, unsigned long long bytes)
+// A matrix larger than the memory this process may use would not fail to
+// allocate (Linux overcommits) but get the process killed while it is
+// filled in, so it is refused before anything is allocated: one line, and
+// false.
+inline bool fits_memory(const char* program, const char* what, unsigned long long bytes)
 {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long page = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page <= 0)
-        return;
-    unsigned long long physical = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page);
-    if (bytes > physical) {
-        char need[32] = "more than 2^64"; // what a saturated size stands for
-        if (bytes != ~0ull)
-            std::snprintf(need, sizeof need, "%llu", bytes);
-        std::fprintf(stderr, "%s: %s need %s bytes, more than the %llu bytes of this machine's memory\n", program,
-                     what, need, physical);
-        std::exit(2);
-    }
+    const limits::Memory memory = limits::usable_memory();
+    if (memory.which == nullptr || bytes <= memory.bytes)
+        return true;
+    char need[32] = "more than 2^64"; // what a saturated size stands for
+    if (bytes != ~0ull)
+        std::snprintf(need, sizeof need, "%llu", bytes);
+    std::fprintf(stderr, "%s: %s need %s bytes, more than the %llu bytes %s\n", program, what, need, memory.bytes,
+                 memory.which);
+    return false;
 }
 
-// Zero-filled, so that an element that nothing else writes holds 0.0; or,
-// for rows that the reader fills in whole (read_rows stores +0.0 where no
-// conversion stores), left as they come, so that their pages are first
-// touched where they are filled in, on the reader's threads.
-inline float* floats(const char* program, int count, bool zeroed = true)
+// Says that `bytes` could not be had; returns nullptr.
+inline void* not_allocated(const char* program, unsigned long long bytes)
 {
-    size_t length = count > 0 ? static_cast<size_t>(count) : 0;
-    void* block = zeroed ? std::calloc(length > 0 ? length : 1, sizeof(float))
-                         : std::malloc((length > 0 ? length : 1) * sizeof(float));
-    if (block == nullptr) {
-        std::fprintf(stderr, "%s: cannot allocate %zu bytes\n", program, length * sizeof(float));
-        std::exit(2);
-    }
-    return static_cast<float*>(block);
+    std::fprintf(stderr, "%s: cannot allocate %llu bytes: %s\n", program, bytes, std::strerror(ENOMEM));
+    return nullptr;
+}
+
+// Rows from this size on come from calloc, whose large blocks are fresh
+// pages that stay untouched, and cost no time and no memory, until
+// something is stored in them; smaller rows, whose pages the allocator
+// touches anyway, come uninitialized unless asked for zeros, so that they
+// are first written where they are filled in, on the reader's threads.
+constexpr std::size_t zeroed_from = std::size_t(128) << 10;
+
+// Whether rows of m elements come zero-filled when not asked to.
+inline bool comes_zeroed(int m)
+{
+    return m > 0 && static_cast<std::size_t>(m) * sizeof(float) >= zeroed_from;
+}
+
+// A row of `count` floats: zero-filled when `zeroed` or large, so that an
+// element that nothing writes holds 0.0.  nullptr, after one line, when
+// there is no memory for it.
+inline float* floats(const char* program, int count, bool zeroed)
+{
+    const std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 0;
+    const std::size_t bytes = (length > 0 ? length : 1) * sizeof(float);
+    void* block = zeroed || comes_zeroed(count) ? std::calloc(bytes, 1) : std::malloc(bytes);
+    return static_cast<float*>(block != nullptr ? block : not_allocated(program, length * sizeof(float)));
 }
 
 // A table of `count` row references, not yet filled in.
-inline float** references(const char* program, long count)
+inline float** references(const char* program, std::size_t count)
 {
-    size_t length = count > 0 ? static_cast<size_t>(count) : 0;
-    void* block = std::malloc((length > 0 ? length : 1) * sizeof(float*));
-    if (block == nullptr) {
-        std::fprintf(stderr, "%s: cannot allocate %zu bytes\n", program, length * sizeof(float*));
-        std::exit(2);
-    }
-    return static_cast<float**>(block);
+    void* block = std::malloc((count > 0 ? count : 1) * sizeof(float*));
+    return static_cast<float**>(block != nullptr ? block : not_allocated(program, count * sizeof(float*)));
 }
 
-// n separately allocated rows of m floats; a count below zero counts as zero.
-inline float** table(const char* program, int n, int m, bool zeroed = true)
+// n separately allocated rows of m floats, as floats() makes them; a count
+// below zero counts as zero.  nullptr, after one line, when memory runs out
+// on the way.
+inline float** table(const char* program, int n, int m, bool zeroed)
 {
-    float** a = references(program, n);
-    for (int i = 0; i < n; ++i)
-        a[i] = floats(program, m, zeroed);
+    float** a = references(program, n > 0 ? static_cast<std::size_t>(n) : 0);
+    for (int i = 0; i < n && a != nullptr; ++i)
+        if ((a[i] = floats(program, m, zeroed)) == nullptr)
+            return nullptr;
     return a;
 }
 

@@ -24,12 +24,12 @@
 
 namespace scan {
 
-class Reader {
+// `Source` is how threads read a regular file (parallel_rows.h).
+template <typename Source = parallel::FileSource>
+class BasicReader {
 public:
-    // `program` names the messages of a failure to hold or read the input;
     // `chunk` is how much is asked of the stream at a time.
-    explicit Reader(std::FILE* in, const char* program = "reader", std::size_t chunk = std::size_t(1) << 20)
-        : input_(in, program, chunk)
+    explicit BasicReader(std::FILE* in, std::size_t chunk = std::size_t(1) << 20) : input_(in, chunk)
     {
     }
 
@@ -69,33 +69,43 @@ public:
 
     // n rows of m "%f" conversions, into rows[0][0 .. m), rows[1][0 .. m)
     // and so on, exactly as n·m calls of read_float; an element that no
-    // conversion stores holds +0.0 afterwards, whatever it held before.
-    // When the input is a regular file with 4 MiB or more left, its plain
-    // decimals are converted by as many threads as there are processors, at
-    // most one for every MiB (parallel_rows.h); everything else, as always.
-    void read_rows(float* const* rows, std::size_t n, std::size_t m)
+    // conversion stores holds +0.0 afterwards.  Rows that come `zeroed` are
+    // written only where a conversion stores, so that the pages of elements
+    // that nothing is read for stay untouched; other rows are cleared
+    // wherever no conversion stores.  When the input is a regular file with
+    // 4 MiB or more left, its plain decimals are converted by as many
+    // threads as this process may run (parallel_rows.h); everything else,
+    // as always.
+    void read_rows(float* const* rows, std::size_t n, std::size_t m, bool zeroed = false)
     {
         const std::size_t count = n * m;
-        std::size_t k = 0;
+        parallel::Resume done{0, 0, 0, 0};
         if (count > 0 && !dry_)
-            k = read_in_parallel(rows, m, count);
-        for (std::size_t column; k < count; k += m - column) {
-            const std::size_t row = k / m;
+            done = read_in_parallel(rows, m, count);
+        // What the threads stored from the one reader's first element on is
+        // decided afresh.
+        if (zeroed)
+            clear(rows, m, done.element, done.written);
+        std::size_t k = done.element;
+        // Once every later conversion fails, the rest is left as it is.
+        for (std::size_t column; k < count && !dry_ && stuck_at(Conversion::Float) != offset(); k += m - column) {
             column = k % m;
-            std::memset(rows[row] + column, 0, (m - column) * sizeof(float));
-            if (!dry_)
-                read_floats(rows[row] + column, m - column);
+            if (!zeroed)
+                std::memset(rows[k / m] + column, 0, (m - column) * sizeof(float));
+            read_floats(rows[k / m] + column, m - column);
         }
+        if (!zeroed)
+            clear(rows, m, k, count);
     }
 
     // For the tests: the bytes left from which read_rows reads in parallel,
     // how many threads it then takes, whatever the size (0: as above), and
-    // how much each reads at a time.
-    void set_parallel(unsigned long long from_bytes, unsigned threads, std::size_t piece = parallel::default_piece)
+    // how much each reads of a window.
+    void set_parallel(unsigned long long from_bytes, unsigned threads, std::size_t slice = parallel::default_slice)
     {
         parallel_from_ = from_bytes;
         parallel_threads_ = threads;
-        parallel_piece_ = piece;
+        parallel_slice_ = slice;
     }
 
     // One "%d" conversion; true when it stored a value in *out: the value
@@ -130,27 +140,39 @@ public:
     unsigned long long scanned() const { return scanned_; }
 
 private:
-    // The elements of a regular file's rest, by several threads: returns
-    // how many of them the one reader need not convert again.
-    std::size_t read_in_parallel(float* const* rows, std::size_t m, std::size_t count)
+    // Elements [from, to) of rows of m, set to +0.0.
+    static void clear(float* const* rows, std::size_t m, std::size_t from, std::size_t to)
     {
+        while (from < to) {
+            const std::size_t column = from % m, length = m - column < to - from ? m - column : to - from;
+            std::memset(rows[from / m] + column, 0, length * sizeof(float));
+            from += length;
+        }
+    }
+
+    // The elements of a regular file's rest, by several threads: says from
+    // which element on the one reader converts, and which of those the
+    // threads stored too.
+    parallel::Resume read_in_parallel(float* const* rows, std::size_t m, std::size_t count)
+    {
+        const parallel::Resume none{0, 0, 0, 0};
         const int fd = input_.seekable_descriptor();
         struct stat about;
         if (fd < 0 || ::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))
-            return 0;
+            return none;
         const off_t from = input_.file_offset();
         const off_t left = about.st_size - from;
         if (left <= 0 || static_cast<unsigned long long>(left) < parallel_from_)
-            return 0;
-        const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+            return none;
+        const long processors = limits::usable_processors();
         const long by_size = static_cast<long>(left / (1 << 20)) + 1;
         const long threads = parallel_threads_ > 0 ? parallel_threads_ : processors < by_size ? processors : by_size;
         if (threads < 2)
-            return 0;
-        const parallel::Resume resume =
-            parallel::read(fd, from, about.st_size, rows, m, count, static_cast<unsigned>(threads), parallel_piece_);
+            return none;
+        const parallel::Resume resume = parallel::read<Source>(fd, from, about.st_size, rows, m, count,
+                                                               static_cast<unsigned>(threads), parallel_slice_);
         input_.move_to(resume.at, resume.error);
-        return resume.element;
+        return resume;
     }
 
     bool convert(Conversion kind, void* out)
@@ -220,8 +242,9 @@ private:
         char* first = input_.cursor();
         std::FILE* text = fmemopen(first, length, "r");
         if (text == nullptr) {
-            std::fprintf(stderr, "%s: cannot read the input: %s\n", input_.program(), std::strerror(errno));
-            std::exit(2);
+            input_.fail(errno != 0 ? errno : ENOMEM);
+            dry_ = true;
+            return false;
         }
         const int stored = kind == Conversion::Float ? std::fscanf(text, "%f", static_cast<float*>(out))
                                                      : std::fscanf(text, "%ld", static_cast<long*>(out));
@@ -243,7 +266,9 @@ private:
     unsigned long long last_start_ = 0;
     unsigned long long parallel_from_ = 4ull << 20;
     unsigned parallel_threads_ = 0;
-    std::size_t parallel_piece_ = parallel::default_piece;
+    std::size_t parallel_slice_ = parallel::default_slice;
 };
+
+using Reader = BasicReader<>;
 
 } // namespace scan

@@ -15,10 +15,14 @@ int main()
     float x;
     float rezultat;
     // The reader converts as scanf's "%f" and "%d" do, and says where.
-    scan::Reader in(stdin, program);
-    if (!in.read_float(&x))
+    scan::Reader in(stdin);
+    int n;
+    if (!in.read_float(&x)) {
         counts::refuse_missing(program, in, "standard input", "a real number x");
-    const int n = counts::read_count(program, in, "standard input", "the term count n", false);
+        return 2;
+    }
+    if (!counts::read_count(program, in, "standard input", "the term count n", false, &n))
+        return 2;
     Kosinus(n, &rezultat, x);
     std::printf("%.3f\n", static_cast<double>(rezultat));
     return finish_output(program);

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         table.push_back(&v);
     in = fdopen(file, "r");
     {
-        scan::Reader reader(in, "reader");
+        scan::Reader reader(in);
         reader.set_parallel(0, 2 + pattern % 5, 1 + data[0] % 9);
         reader.read_rows(table.data(), count, 1);
     }

@@ -24,21 +24,28 @@ int main()
         std::fprintf(stderr, "%s: cannot open in2: %s\n", program, std::strerror(errno));
         return 2;
     }
-    scan::Reader elements(in, program);
-    const int n = counts::read_count(program, elements, "in2", "the row count n", true);
-    const int m = counts::read_count(program, elements, "in2", "the column count m", true);
+    // Every way out after this returns here, so that the reader gives the
+    // file back just past what it consumed.
+    scan::Reader elements(in);
+    int n, m;
+    if (!counts::read_count(program, elements, "in2", "the row count n", true, &n) ||
+        !counts::read_count(program, elements, "in2", "the column count m", true, &m))
+        return 2;
     const unsigned long long matrix = rows::table_bytes(n, m);
-    rows::require_memory(program, "the two matrices", rows::size_sum(matrix, matrix));
+    if (!rows::fits_memory(program, "the two matrices", rows::size_sum(matrix, matrix)))
+        return 2;
 
-    // read_rows fills a in whole, 0.0 where nothing is read; b comes
-    // zero-filled, the zero matrix frame is promised.
+    // read_rows stores 0.0 in a where no conversion stores; b is the zero
+    // matrix that frame is promised.
     float** a = rows::table(program, n, m, false);
-    float** b = rows::table(program, n, m);
+    float** b = a != nullptr ? rows::table(program, n, m, true) : nullptr;
+    if (b == nullptr)
+        return 2;
 
     // One "%f" conversion per element; a count below zero reads nothing, as
     // it makes every loop run no times.
     if (n > 0 && m > 0)
-        elements.read_rows(a, static_cast<std::size_t>(n), static_cast<std::size_t>(m));
+        elements.read_rows(a, static_cast<std::size_t>(n), static_cast<std::size_t>(m), rows::comes_zeroed(m));
     // A file that ended is read as far as it goes; one that broke off is
     // not the matrix.
     if (elements.failed()) {
@@ -48,6 +55,6 @@ int main()
 
     frame(a, n, m, b);
 
-    fixed3::RowPrinter(program, stdout, b, n, m).print();
+    fixed3::RowPrinter(stdout, b, n, m).print();
     return finish_output(program);
 }

@@ -111,43 +111,73 @@ void expect_same_in_rows(const std::string& text, std::size_t count)
         }
 }
 
+// A file holding `text`, at its start.
+std::FILE* file_of(const std::string& text)
+{
+    std::FILE* in = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), in);
+    std::fflush(in);
+    lseek(fileno(in), 0, SEEK_SET);
+    return in;
+}
+
+// What read_rows left in rows of `columns` elements after two counts, with
+// the threads forced on however small the file, each reading `slice` bytes
+// of a window.  The rows start as garbage, or as zeros that the reader is
+// told of; either way an element that no conversion stores must hold +0.0.
+template <typename Source = scan::parallel::FileSource>
+std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::size_t columns, unsigned threads,
+                                       std::size_t slice, bool zeroed)
+{
+    std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, zeroed ? 0.0f : -7.25f));
+    std::vector<float*> table;
+    for (std::vector<float>& row : rows)
+        table.push_back(row.data());
+    {
+        scan::BasicReader<Source> reader(in);
+        reader.set_parallel(0, threads, slice);
+        long n, m;
+        reader.read_long(&n);
+        reader.read_long(&m);
+        reader.read_rows(table.data(), rows.size(), columns, zeroed);
+        EXPECT_FALSE(reader.failed());
+    }
+    std::vector<std::uint32_t> bits(count);
+    for (std::size_t k = 0; k < count; ++k)
+        std::memcpy(&bits[k], &rows[k / columns][k % columns], sizeof bits[k]);
+    return bits;
+}
+
+// What fscanf stores there, +0.0 where it stores nothing.
+std::vector<std::uint32_t> stored_bits(const std::vector<Outcome>& outcomes)
+{
+    std::vector<std::uint32_t> bits;
+    for (std::size_t k = 2; k < outcomes.size(); ++k)
+        bits.push_back(outcomes[k].stored ? outcomes[k].bits : 0u);
+    return bits;
+}
+
 // The same text as a file, two counts first and then `count` elements
-// converted by read_rows in rows of `columns` that hold garbage, with the
-// threads forced on however small the file: what fscanf stores, +0.0
-// where it stores nothing, and the file left where fscanf leaves it.
+// converted by read_rows in rows of `columns`, by threads: what fscanf
+// stores, +0.0 where it stores nothing, and the file left where fscanf
+// leaves it, whether the rows come as garbage or as zeros.
 void expect_same_in_parallel(const std::string& elements, std::size_t count, std::size_t columns, unsigned threads,
-                             std::size_t piece = std::size_t(1) << 20)
+                             std::size_t slice = std::size_t(1) << 20)
 {
     const std::string text = "1 2 " + elements;
     std::vector<Kind> kinds{D, D};
     kinds.insert(kinds.end(), count, F);
     const std::vector<Outcome> expected = by_fscanf(text, kinds);
-    std::FILE* in = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), in);
-    std::fflush(in);
-    lseek(fileno(in), 0, SEEK_SET);
-    std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, -7.25f));
-    std::vector<float*> table;
-    for (std::vector<float>& row : rows)
-        table.push_back(row.data());
-    {
-        scan::Reader reader(in, "reader");
-        reader.set_parallel(0, threads, piece);
-        long n, m;
-        reader.read_long(&n);
-        reader.read_long(&m);
-        reader.read_rows(table.data(), rows.size(), columns);
-        EXPECT_FALSE(reader.failed());
+    const std::vector<std::uint32_t> bits = stored_bits(expected);
+    for (bool zeroed : {false, true}) {
+        std::FILE* in = file_of(text);
+        const std::vector<std::uint32_t> got = in_parallel(in, count, columns, threads, slice, zeroed);
+        for (std::size_t k = 0; k < count; ++k)
+            ASSERT_EQ(bits[k], got[k]) << "element " << k << " of \"" << shown(text) << "\", " << threads
+                                       << " threads, slices of " << slice << (zeroed ? ", zeroed rows" : "");
+        EXPECT_EQ(expected.back().at, lseek(fileno(in), 0, SEEK_CUR)) << "where the reader left \"" << shown(text) << "\"";
+        std::fclose(in);
     }
-    for (std::size_t k = 0; k < count; ++k) {
-        const float got = rows[k / columns][k % columns];
-        std::uint32_t bits;
-        std::memcpy(&bits, &got, sizeof bits);
-        ASSERT_EQ(expected[k + 2].stored ? expected[k + 2].bits : 0u, bits)
-            << "element " << k << " of \"" << shown(text) << "\", " << threads << " threads, pieces of " << piece;
-    }
-    EXPECT_EQ(expected.back().at, lseek(fileno(in), 0, SEEK_CUR)) << "where the reader left \"" << shown(text) << "\"";
-    std::fclose(in);
 }
 
 // As the drivers read: two counts, then elements.
@@ -340,14 +370,76 @@ TEST(Reader, ThreadsConvertAsFscanf)
         const std::size_t count = static_cast<std::size_t>(tokens - 5 + trial % 11) / 2 * 2;
         for (unsigned threads : {2u, 5u, 16u})
             expect_same_in_parallel(text, count, 2, threads);
-        // Pieces of a few bytes: tokens across the pieces of one range.
-        for (std::size_t piece : {1, 3, 16})
-            expect_same_in_parallel(text, count, 2, 3, piece);
+        // Slices of a few bytes: tokens across slices and windows.
+        for (std::size_t slice : {1, 3, 16})
+            expect_same_in_parallel(text, count, 2, 3, slice);
         if (HasFatalFailure())
             return;
     }
-    for (const char* text : {"", "   ", "1", "1 ", "0x1p3 2 3 4", "1 2 3 4 nan 6 7 8", "1 2 3 4 5 6 7 8 x", "1e 2 3 4"})
-        expect_same_in_parallel(text, 8, 4, 3);
+    // Text that stops every later conversion, after values that later
+    // slices stored: those must not stay.
+    for (const char* text : {"", "   ", "1", "1 ", "0x1p3 2 3 4", "1 2 3 4 nan 6 7 8", "1 2 3 4 5 6 7 8 x", "1e 2 3 4",
+                             "1 2 x 4 5 6 7 8 9 10 11 12", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18"})
+        for (std::size_t slice : {1, 2, 4, 8})
+            expect_same_in_parallel(text, 8, 4, 3, slice);
+}
+
+// Reads the file as the threads do, but turns one byte of it between two
+// values at every reading that covers it: the file changes while it is read.
+struct TurningSource {
+    static inline off_t where = 0;
+    static inline char values[2] = {' ', ' '};
+    static inline int turns = 0;
+
+    static ssize_t read_at(int fd, char* buffer, std::size_t n, off_t at)
+    {
+        if (at <= where && where < at + static_cast<off_t>(n)) {
+            ++turns;
+            if (pwrite(fd, &values[turns % 2], 1, where) != 1)
+                return -1;
+        }
+        return scan::parallel::FileSource::read_at(fd, buffer, n, at);
+    }
+};
+
+// Every byte that decides an element is taken from one reading of the file,
+// so a byte that changes between readings gives the elements of one of its
+// two values, never a count of one and values of the other, and never an
+// element that nothing stored.  Each byte of the text in turn is made to
+// change, in windows of several slices, so that it lies at every place of
+// a slice, a window and the bytes that the next window reads again.
+TEST(Reader, AFileThatChangesWhileReadGivesTheElementsOfOneOfItsStates)
+{
+    std::mt19937 random(1812);
+    static const char* const pairs[][2] = {{" ", "7"}, {"\n", "-"}, {"5", "x"}, {"1", "."}, {" ", "e"}};
+    for (int trial = 0; trial < 12; ++trial) {
+        std::string elements;
+        for (int k = 0; k < 60; ++k)
+            elements += std::to_string(static_cast<int>(random() % 2001) - 1000) + (random() % 3 ? " " : "\n");
+        const std::string text = "1 2 " + elements;
+        const std::size_t count = 40 + trial % 3 * 20;
+        std::vector<Kind> kinds{D, D};
+        kinds.insert(kinds.end(), count, F);
+        const auto& pair = pairs[trial % 5];
+        for (std::size_t where = 4; where < text.size(); ++where) {
+            std::vector<std::uint32_t> states[2];
+            for (int v = 0; v < 2; ++v) {
+                std::string state = text;
+                state[where] = pair[v][0];
+                states[v] = stored_bits(by_fscanf(state, kinds));
+            }
+            TurningSource::where = static_cast<off_t>(where);
+            TurningSource::values[0] = pair[0][0];
+            TurningSource::values[1] = pair[1][0];
+            TurningSource::turns = static_cast<int>(random() % 2);
+            std::FILE* in = file_of(text);
+            const std::vector<std::uint32_t> got = in_parallel<TurningSource>(in, count, 2, 3, 16, trial % 2);
+            std::fclose(in);
+            ASSERT_TRUE(got == states[0] || got == states[1])
+                << "byte " << where << " of \"" << shown(text) << "\" turning between '" << pair[0] << "' and '"
+                << pair[1] << "'";
+        }
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -372,12 +464,11 @@ bool limit_address_space(std::size_t room)
     return read && setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
-// With address space left for about two threads' stacks, the ranges of
-// the threads that cannot be started are read by the thread that reads,
-// and with pieces of a MiB, a thread that has no memory for its buffer
-// leaves its range and those after it to the one reader: either way, what
-// fscanf stores, and no failure.
-TEST(ReaderDeathTest, RangesWithoutAThreadOrABuffer)
+// With address space left for a few threads' stacks, the threads that
+// start share the window among them, and with slices of a MiB there is no
+// memory for the window at all and the one reader reads everything:
+// either way, what fscanf stores, and no failure.
+TEST(ReaderDeathTest, WindowsWithoutAllTheirThreadsOrAnyMemory)
 {
 #ifdef ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's reservations leave no address space to limit";
@@ -386,16 +477,16 @@ TEST(ReaderDeathTest, RangesWithoutAThreadOrABuffer)
     char number[16];
     for (int k = 0; k < 400; ++k)
         text.append(number, static_cast<std::size_t>(std::snprintf(number, sizeof number, " %d.%d", k - 200, k % 7)));
-    for (std::size_t piece : {std::size_t(1) << 10, std::size_t(1) << 20})
+    for (std::size_t slice : {std::size_t(64), std::size_t(1) << 20})
         EXPECT_EXIT(
             {
-                if (!limit_address_space(std::size_t(20) << 20))
+                if (!limit_address_space(std::size_t(3) << 20))
                     std::exit(3);
-                expect_same_in_parallel(text, 400, 4, 16, piece);
+                expect_same_in_parallel(text, 400, 4, 16, slice);
                 std::exit(testing::Test::HasFailure() ? 1 : 0);
             },
             testing::ExitedWithCode(0), "")
-            << "pieces of " << piece;
+            << "slices of " << slice;
 #endif
 }
 
@@ -413,7 +504,7 @@ TEST(Reader, EndlessTextCostsOneChunk)
                                     "nan(" + std::string(1 << 22, 'x'), "infinit" + std::string(1 << 22, 'y'),
                                     std::string(1 << 22, ' ') + "5", "1-" + std::string(1 << 22, '1')}) {
         std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-        scan::Reader reader(in, "reader", 4096);
+        scan::Reader reader(in, 4096);
         float f;
         for (int k = 0; k < 10; ++k)
             reader.read_float(&f);
@@ -462,7 +553,7 @@ std::FILE* breaking_stream(const char* text, std::size_t good)
 TEST(Reader, ReadErrorAfterSomeInputIsAnErrorNotAnEnd)
 {
     std::FILE* in = breaking_stream("1 2 3 4", 4);
-    scan::Reader reader(in, "reader", 2);
+    scan::Reader reader(in, 2);
     float f[3] = {0, 0, 0};
     EXPECT_TRUE(reader.read_float(&f[0]));
     EXPECT_FALSE(reader.failed());
