@@ -105,16 +105,19 @@ inline long usable_processors()
     return count > 0 ? count : 1;
 }
 
-// The tightest limit on this process's memory, and which it is, as a
-// message names it ("that ulimit -v allows").
+// The tightest limit on the memory this process may still take: what is
+// left of it, the limit itself, and which it is, as a message names it
+// ("that ulimit -v allows").
 struct Memory {
-    unsigned long long bytes = ~0ull;
+    unsigned long long left = ~0ull, limit = ~0ull;
     const char* which = nullptr;
 
-    void bound(unsigned long long limit, const char* name)
+    void bound(unsigned long long limit_bytes, unsigned long long used, const char* name)
     {
-        if (limit < bytes) {
-            bytes = limit;
+        const unsigned long long rest = limit_bytes > used ? limit_bytes - used : 0;
+        if (rest < left) {
+            left = rest;
+            limit = limit_bytes;
             which = name;
         }
     }
@@ -124,18 +127,31 @@ inline Memory usable_memory()
 {
     Memory memory;
     const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && page > 0)
-        memory.bound(static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page),
-                     "of this machine's memory");
+    if (pages <= 0 || page <= 0)
+        return memory;
+    memory.bound(static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page), 0,
+                 "of this machine's memory");
+    // What the process has mapped already, and of that its data, counts
+    // against ulimit -v and ulimit -d.
+    unsigned long long mapped = 0, data = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        unsigned long long size, resident, shared, text, library, data_pages;
+        if (std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &size, &resident, &shared, &text, &library,
+                        &data_pages) == 6) {
+            mapped = size * static_cast<unsigned long long>(page);
+            data = data_pages * static_cast<unsigned long long>(page);
+        }
+        std::fclose(statm);
+    }
     rlimit limit;
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        memory.bound(limit.rlim_cur, "that ulimit -v allows");
+        memory.bound(limit.rlim_cur, mapped, "that ulimit -v allows");
     if (::getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        memory.bound(limit.rlim_cur, "that ulimit -d allows");
+        memory.bound(limit.rlim_cur, data, "that ulimit -d allows");
     each_cgroup_limit(
         "memory", "memory.limit_in_bytes", "memory.max",
         [](const char* text, unsigned long long* bytes) { return std::sscanf(text, "%llu", bytes) == 1; },
-        [&](unsigned long long bytes) { memory.bound(bytes, "that the control group's memory limit allows"); });
+        [&](unsigned long long bytes) { memory.bound(bytes, 0, "that the control group's memory limit allows"); });
     return memory;
 }
 

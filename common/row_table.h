@@ -44,13 +44,15 @@ inline unsigned long long table_bytes(int n, int m)
 inline bool fits_memory(const char* program, const char* what, unsigned long long bytes)
 {
     const limits::Memory memory = limits::usable_memory();
-    if (memory.which == nullptr || bytes <= memory.bytes)
+    if (memory.which == nullptr || bytes <= memory.left)
         return true;
-    char need[32] = "more than 2^64"; // what a saturated size stands for
+    char need[32] = "more than 2^64", left[64] = ""; // what a saturated size stands for
     if (bytes != ~0ull)
         std::snprintf(need, sizeof need, "%llu", bytes);
-    std::fprintf(stderr, "%s: %s need %s bytes, more than the %llu bytes %s\n", program, what, need, memory.bytes,
-                 memory.which);
+    if (memory.left != memory.limit)
+        std::snprintf(left, sizeof left, "%llu bytes left of the ", memory.left);
+    std::fprintf(stderr, "%s: %s need %s bytes, more than the %s%llu bytes %s\n", program, what, need, left,
+                 memory.limit, memory.which);
     return false;
 }
 

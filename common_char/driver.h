@@ -13,9 +13,10 @@
 
 #include "output.h"
 
-// Reads the words, counting the bytes consumed for the messages.
+// Reads the words, counting the bytes consumed for the messages; 64 bits
+// wide, as standard input may hold more bytes than a 32-bit long counts.
 struct Words {
-    long consumed = 0;
+    unsigned long long consumed = 0;
 
     // Reads one "%s" word of at most 255 bytes into `word`; `which` names it
     // ("first", "second"), `expected` says what a missing one leaves out.
@@ -33,21 +34,21 @@ struct Words {
             if (std::ferror(stdin))
                 std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(errno));
             else
-                std::fprintf(stderr, "%s: expected %s, found the end of the input at byte %ld\n", program, expected,
+                std::fprintf(stderr, "%s: expected %s, found the end of the input at byte %llu\n", program, expected,
                              consumed);
             std::exit(2);
         }
         std::ungetc(c, stdin);
-        const long start = consumed;
+        const unsigned long long start = consumed;
         int length = 0;
         if (std::scanf("%255s%n", word, &length) != 1) {
             std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(errno));
             std::exit(2);
         }
-        consumed += length;
+        consumed += static_cast<unsigned long long>(length);
         if (std::strlen(word) != static_cast<std::size_t>(length)) {
-            std::fprintf(stderr, "%s: the %s word, at byte %ld, holds a NUL byte at byte %ld\n", program, which,
-                         start, start + static_cast<long>(std::strlen(word)));
+            std::fprintf(stderr, "%s: the %s word, at byte %llu, holds a NUL byte at byte %llu\n", program, which,
+                         start, start + std::strlen(word));
             std::exit(2);
         }
         // The conversion stops at 255 bytes; the word has ended only if white
@@ -57,7 +58,7 @@ struct Words {
             return;
         std::ungetc(next, stdin);
         if (!std::isspace(next)) {
-            std::fprintf(stderr, "%s: the %s word, at byte %ld, is longer than 255 bytes: '%.24s...'\n", program,
+            std::fprintf(stderr, "%s: the %s word, at byte %llu, is longer than 255 bytes: '%.24s...'\n", program,
                          which, start, word);
             std::exit(2);
         }
