@@ -106,6 +106,13 @@ TEST(CommonChar, ReportsWhyStandardInputCannotBeRead)
     expect_refusal(r, 2, "common_char: cannot read standard input: Is a directory");
 }
 
+TEST(CommonChar, RunsWithASmallStack)
+{
+    const Outcome r = run_program({"/bin/sh", "-c", "ulimit -s 32 && echo abc cab | exec \"$0\" -L \"$1\" \"$2\"",
+                                   QEMU_ARM, ARM_SYSROOT, COMMON_CHAR}, "");
+    expect_answer(r, "DA\n");
+}
+
 // The driver object, linked by the C compiler with stand-in kernels in C:
 // any nonzero result is "DA".
 TEST(CommonCharDriver, AnswersWhatItsKernelReturns)

@@ -72,6 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"3 -99999999999999999999", "the term count n is out of range, found '-99999999999999999999' at byte 2 "
                                            "of standard input: less than -2147483648"}));
 
+TEST(Cosine, RunsWithASmallStack)
+{
+    expect_answer(run_program({"/bin/sh", "-c", "ulimit -s 32 && echo 2 5 | exec \"$0\"", COSINE_SERIES}, ""),
+                  "-0.416\n");
+}
+
 TEST(Cosine, ReportsWhyStandardInputCannotBeRead)
 {
     expect_refusal(run_program({"/bin/sh", "-c", "exec \"$0\" < /", COSINE_SERIES}, ""), 2,

@@ -145,6 +145,43 @@ TEST(MatrixFrame, PrintsALargeMatrixAsPrintfDoes)
     }
 }
 
+// A 2000 x 1000 matrix, read and printed by several threads where they can
+// start and get memory: under a small stack, on one or two processors and
+// with the address space bounded down to little more than the two
+// matrices, every value as printf prints it, printed once, and nothing
+// else.
+TEST(MatrixFrame, PrintsALargeMatrixUnderAnyLimit)
+{
+    std::mt19937 random(18);
+    std::uniform_int_distribution<int> value(-99999, 99999);
+    const int n = 2000, m = 1000;
+    std::string in2 = std::to_string(n) + " " + std::to_string(m) + "\n";
+    std::vector<float> elements;
+    char text[32];
+    for (int k = 0; k < n * m; ++k) {
+        std::snprintf(text, sizeof text, "%.2f", value(random) / 100.0);
+        in2 += text;
+        in2 += k % m == m - 1 ? '\n' : ' ';
+        elements.push_back(std::strtof(text, nullptr));
+    }
+    TempDir dir;
+    dir.write("in2", in2);
+    const std::string expected = printed(n, m, elements);
+    std::vector<std::string> limits = {"ulimit -s 32 &&", "exec taskset -c 0", "exec taskset -c 0,1"};
+#ifndef SANITIZED
+    for (const char* kb : {"21000", "25000", "30000", "45000", "100000"})
+        limits.push_back(std::string("ulimit -v ") + kb + " &&");
+#endif
+    for (const std::string& limit : limits) {
+        const std::string program = std::string(MATRIX_FRAME_WITH) + "copies";
+        const Outcome r = run_program({"/bin/sh", "-c", limit + " \"$0\"", program}, "", dir.path());
+        EXPECT_EQ(0, r.status) << limit;
+        EXPECT_EQ("", r.err) << limit;
+        EXPECT_TRUE(r.out == expected) << limit << ": " << r.out.size() << " bytes printed, " << expected.size()
+                                       << " expected";
+    }
+}
+
 TEST(MatrixFrame, ReadsIn2WhateverItsCommandLine)
 {
     const std::string in2 = "1 2 5 6";

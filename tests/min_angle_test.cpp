@@ -166,23 +166,93 @@ TEST(MinAngle, LeavesAFileWhereItStoppedReading)
                   "0\nx" + std::string(3 << 20, 'y'));
 }
 
-// A file of more than 4 MiB is read by several threads: the same answer,
-// a number they leave to the one reader (a hex float) among them, and the
-// file left just past the last element for whoever reads on.
-TEST(MinAngle, ReadsALargeFileAsAnyOther)
+// A matrix of more than 4 MiB of text, which is read by several threads,
+// with a number they leave to the one reader (a hex float) among them: row
+// i points along column i, x along column 700, so the answer is 499.
+std::string large_input()
 {
     const int n = 1200;
     std::string text = std::to_string(n) + " " + std::to_string(n) + "\n";
     for (int i = 0; i <= n; ++i) { // the rows, then x
         for (int j = 0; j < n; ++j) {
-            // Row i points along column i; x along column 700.
             const bool one = i < n ? i == j : j == 700;
             text += i == 900 && j == 5 ? "0x0p0        " : one ? "1.00000000000" : "0.00000000000";
             text += j + 1 < n ? ' ' : '\n';
         }
     }
+    return text;
+}
+
+// The same answer as from any other input, and the file left just past
+// the last element for whoever reads on.
+TEST(MinAngle, ReadsALargeFileAsAnyOther)
+{
+    const std::string text = large_input();
     ASSERT_GT(text.size(), std::size_t(4) << 20);
     expect_answer(run_program({"/bin/sh", "-c", "\"$0\"; cat", MIN_ANGLE}, text + "REST\n"), "499\n\nREST\n");
 }
+
+// Conditions of the process and of the file that change how it is read,
+// never what is answered: a shell script run in a directory that holds the
+// large input as "large", with the program as $0.
+struct Condition {
+    const char* name;
+    const char* script;
+    const char* output;
+};
+
+void PrintTo(const Condition& c, std::ostream* os) { *os << c.name; }
+
+class MinAngleUnder : public testing::TestWithParam<Condition> {};
+
+TEST_P(MinAngleUnder, AnswersAsAlways)
+{
+    TempDir dir;
+    dir.write("large", large_input());
+    expect_answer(run_program({"/bin/sh", "-c", GetParam().script, MIN_ANGLE}, "", dir.path()), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, MinAngleUnder,
+    testing::Values(
+        Condition{"small_stack", "ulimit -s 32 && exec \"$0\" < large", "499\n"},
+        Condition{"one_processor", "exec taskset -c 0 \"$0\" < large", "499\n"},
+        Condition{"two_processors", "exec taskset -c 0,1 \"$0\" < large", "499\n"},
+        Condition{"bounded_memory", MEMORY_LIMIT " exec \"$0\" < large", "499\n"},
+        // Only the first window of a 256 GiB file is read: the elements are
+        // at its head.
+        Condition{"matrix_at_the_head_of_a_huge_file",
+                  "printf '2 2\\n5 6\\n3 4\\n5 6\\n' > s && truncate -s 256G s && exec timeout 10 \"$0\" < s", "1\n"},
+        // Nothing is read for x, whose 8 GiB cost neither time nor memory.
+        Condition{"no_rows_and_a_huge_vector", "echo 0 2147483647 | exec timeout 3 \"$0\"", "0\n"}),
+    [](const testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
+
+// A refusal after reading has begun leaves a file on standard input just
+// past what it consumed, as the C library's exit leaves it for a scanf
+// driver.
+TEST(MinAngle, LeavesAFileWhereItStoppedReadingWhenItRefuses)
+{
+    for (auto [input, rest] : {std::pair{"-1 2 REST\n", " 2 REST\n"}, {"2000000000 2000000000\nREST\n", "\nREST\n"},
+                               {"3 x REST", "x REST"}}) {
+        const Outcome r = run_program({"/bin/sh", "-c", "\"$0\"; cat", MIN_ANGLE}, input);
+        EXPECT_EQ(rest, r.out) << input;
+        EXPECT_EQ(0, r.err.rfind("min_angle: ", 0)) << r.err;
+    }
+}
+
+#ifndef SANITIZED
+// A matrix that the limits on this process's memory leave no room for is
+// refused before anything is allocated, by the limit that applies.
+TEST(MinAngle, RefusesAMatrixBeyondTheLimitThatApplies)
+{
+    for (auto [limit, name] : {std::pair{"ulimit -v 1000000", "1024000000 bytes that ulimit -v allows"},
+                               {"ulimit -d 1000000", "1024000000 bytes that ulimit -d allows"}}) {
+        const std::string script = std::string(limit) + " && echo 20000 20000 | exec \"$0\"";
+        const Outcome r = run_program({"/bin/sh", "-c", script, MIN_ANGLE}, "");
+        expect_refusal(r, 2, "min_angle: the matrix and the vector need 1600880032 bytes, more than the ");
+        EXPECT_NE(std::string::npos, r.err.find(std::string(" bytes left of the ") + name + "\n")) << r.err;
+    }
+}
+#endif
 
 } // namespace

@@ -442,6 +442,44 @@ TEST(Reader, AFileThatChangesWhileReadGivesTheElementsOfOneOfItsStates)
     }
 }
 
+// Reads the file as the threads do, but cuts it to `length` bytes at the
+// first reading: the file shrinks while it is read.
+struct ShrinkingSource {
+    static inline off_t length = 0;
+    static inline bool cut = false;
+
+    static ssize_t read_at(int fd, char* buffer, std::size_t n, off_t at)
+    {
+        if (!cut && ftruncate(fd, length) != 0)
+            return -1;
+        cut = true;
+        return scan::parallel::FileSource::read_at(fd, buffer, n, at);
+    }
+};
+
+// A file that shrinks while it is read is read as far as it goes, as a
+// scanf driver reads it: what fscanf stores from what is left, and no
+// failure.
+TEST(Reader, AFileThatShrinksWhileReadIsReadAsFarAsItGoes)
+{
+    std::string text = "1 2 ";
+    for (int k = 0; k < 200; ++k)
+        text += std::to_string(k * 7 - 500) + ".25" + (k % 9 ? " " : "\n");
+    const std::size_t count = 180;
+    std::vector<Kind> kinds{D, D};
+    kinds.insert(kinds.end(), count, F);
+    for (std::size_t length = 3; length < text.size(); length += 7) {
+        const std::vector<std::uint32_t> expected = stored_bits(by_fscanf(text.substr(0, length), kinds));
+        for (bool zeroed : {false, true}) {
+            ShrinkingSource::length = static_cast<off_t>(length);
+            ShrinkingSource::cut = false;
+            std::FILE* in = file_of(text);
+            EXPECT_EQ(expected, in_parallel<ShrinkingSource>(in, count, 3, 4, 32, zeroed)) << "cut to " << length;
+            std::fclose(in);
+        }
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
