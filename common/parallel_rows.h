@@ -156,9 +156,12 @@ struct alignas(64) Slice {
     int error = 0;
     std::size_t starts = 0;
     bool first_blank = true;
-    // Converted: the element after the last one stored, and where it
-    // stopped: the offset of a token it would not take, or the end of the
-    // last token it converted; whether it converted every token it had.
+    // Converted: whether it had elements to convert, the element after the
+    // last one stored, and where it stopped: the offset of a token it would
+    // not take, or the end of the last token it converted; whether it
+    // converted every token it had.  What follows a window is decided from
+    // these alone, as the next window's reading overwrites the rest.
+    bool had_elements = false;
     std::size_t stopped = 0;
     off_t at = 0;
     bool complete = true;
@@ -291,6 +294,7 @@ inline void convert_slice(Shared& s, const Window& w, const Plan& plan, unsigned
     std::size_t k = start_of(s, w, plan, i);
     const std::size_t tokens = tokens_of(s, plan, i);
     const std::size_t last = k + tokens < s.count ? k + tokens : s.count;
+    mine.had_elements = k < last;
     mine.stopped = k;
     mine.at = w.begin + static_cast<off_t>(first);
     mine.complete = true;
@@ -330,13 +334,15 @@ inline void convert_slice(Shared& s, const Window& w, const Plan& plan, unsigned
 }
 
 // What the threads did with a window that they converted: where the one
-// reader goes on, or that the next window follows (element ~0).
+// reader goes on, or that the next window follows (element ~0).  Threads
+// that have decided this go on to read the next window's slices, so it
+// looks only at what the conversions wrote.
 inline Resume outcome(const Shared& s, const Window& w, const Plan& plan)
 {
     for (unsigned i = 0; i < plan.used; ++i) {
-        if (tokens_of(s, plan, i) == 0 || start_of(s, w, plan, i) >= s.count)
-            continue;
         const Slice& slice = s.slice_of[i];
+        if (!slice.had_elements)
+            continue;
         if (!slice.complete) {
             // The slices after it may have stored values that the one
             // reader's conversions must decide afresh, over them.

@@ -192,6 +192,14 @@ TEST(MinAngle, ReadsALargeFileAsAnyOther)
     expect_answer(run_program({"/bin/sh", "-c", "\"$0\"; cat", MIN_ANGLE}, text + "REST\n"), "499\n\nREST\n");
 }
 
+// A run that has nothing to wait for ends within this; a sanitizer's
+// allocator, which touches what it hands out, takes longer.
+#ifdef SANITIZED
+#define AT_ONCE "timeout 60"
+#else
+#define AT_ONCE "timeout 3"
+#endif
+
 // Conditions of the process and of the file that change how it is read,
 // never what is answered: a shell script run in a directory that holds the
 // large input as "large", with the program as $0.
@@ -224,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"matrix_at_the_head_of_a_huge_file",
                   "printf '2 2\\n5 6\\n3 4\\n5 6\\n' > s && truncate -s 256G s && exec timeout 10 \"$0\" < s", "1\n"},
         // Nothing is read for x, whose 8 GiB cost neither time nor memory.
-        Condition{"no_rows_and_a_huge_vector", "echo 0 2147483647 | exec timeout 3 \"$0\"", "0\n"}),
+        Condition{"no_rows_and_a_huge_vector", "echo 0 2147483647 | exec " AT_ONCE " \"$0\"", "0\n"}),
     [](const testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
 
 // A refusal after reading has begun leaves a file on standard input just

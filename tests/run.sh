@@ -4,7 +4,8 @@
 # with and runs the suite there; then builds what runs on the host again
 # with clang under AddressSanitizer and UndefinedBehaviorSanitizer, and runs
 # the suite there too, the fuzzers included (FUZZ_SECONDS each, 30 unless
-# set).
+# set); last, the reader's and the programs' tests, whose large files run
+# threads, under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/packages.sh"
@@ -29,3 +30,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DBUILD_TESTING=
     -DSANITIZE=ON -DFUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 cmake --build "$root/build-sanitize" -j "$(nproc)"
 ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j "$(nproc)"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-threads" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
+    -DSANITIZE=ON -DSANITIZERS=thread
+cmake --build "$root/build-threads" -j "$(nproc)" --target scan_test min_angle_test matrix_frame_test
+ctest --test-dir "$root/build-threads" --output-on-failure --no-tests=error -j "$(nproc)" \
+    -R '^(scan_test|min_angle_test|matrix_frame_test)\.'

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -447,12 +448,17 @@ TEST(Reader, AFileThatChangesWhileReadGivesTheElementsOfOneOfItsStates)
 struct ShrinkingSource {
     static inline off_t length = 0;
     static inline bool cut = false;
+    static inline std::mutex cutting;
 
     static ssize_t read_at(int fd, char* buffer, std::size_t n, off_t at)
     {
-        if (!cut && ftruncate(fd, length) != 0)
-            return -1;
-        cut = true;
+        {
+            // No thread reads before the file is cut.
+            const std::lock_guard<std::mutex> hold(cutting);
+            if (!cut && ftruncate(fd, length) != 0)
+                return -1;
+            cut = true;
+        }
         return scan::parallel::FileSource::read_at(fd, buffer, n, at);
     }
 };
@@ -480,14 +486,15 @@ TEST(Reader, AFileThatShrinksWhileReadIsReadAsFarAsItGoes)
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ADDRESS_SANITIZER 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZER_RESERVES 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SANITIZER_RESERVES 1
 #endif
 #endif
 
+#ifndef SANITIZER_RESERVES
 // Leaves this process `room` bytes of address space beyond what it maps.
 bool limit_address_space(std::size_t room)
 {
@@ -502,13 +509,15 @@ bool limit_address_space(std::size_t room)
     return read && setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
+#endif
+
 // With address space left for a few threads' stacks, the threads that
 // start share the window among them, and with slices of a MiB there is no
 // memory for the window at all and the one reader reads everything:
 // either way, what fscanf stores, and no failure.
 TEST(ReaderDeathTest, WindowsWithoutAllTheirThreadsOrAnyMemory)
 {
-#ifdef ADDRESS_SANITIZER
+#ifdef SANITIZER_RESERVES
     GTEST_SKIP() << "the sanitizer's reservations leave no address space to limit";
 #else
     std::string text;
