@@ -116,6 +116,16 @@ public:
     bool failed() const { return input_.failed(); }
     int error() const { return input_.error(); }
 
+    // Gives a seekable input back now, just past what was consumed, as the
+    // reader does when it goes: before a call that may end the process
+    // without returning, such as a kernel's on a processor without SSE.
+    // Reading goes on from there.
+    void give_back()
+    {
+        if (input_.seekable_descriptor() >= 0)
+            input_.move_to(input_.file_offset(), 0);
+    }
+
     // For messages about the last conversion: the byte offset where its
     // number began, after the white space it skipped, and up to `size`
     // bytes of what stood there, up to white space (none at the end of

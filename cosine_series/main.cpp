@@ -23,6 +23,7 @@ int main()
     }
     if (!counts::read_count(program, in, "standard input", "the term count n", false, &n))
         return 2;
+    in.give_back(); // the kernel may end the process
     Kosinus(n, &rezultat, x);
     std::printf("%.3f\n", static_cast<double>(rezultat));
     return finish_output(program);

@@ -53,6 +53,7 @@ int main()
         return 2;
     }
 
+    elements.give_back(); // frame may end the process
     frame(a, n, m, b);
 
     fixed3::RowPrinter(stdout, b, n, m).print();

@@ -44,6 +44,7 @@ int main()
         return 2;
     }
 
+    in.give_back(); // the kernel may end the process
     std::printf("%d\n", MinUgao(n, m, a, x));
     return finish_output(program);
 }

@@ -612,6 +612,24 @@ TEST(Reader, ReadErrorAfterSomeInputIsAnErrorNotAnEnd)
     std::fclose(in);
 }
 
+// Before a call that may end the process, the reader gives a file back
+// where fscanf would have left it, and reads on from there as before.
+TEST(Reader, GivesAFileBackAndReadsOn)
+{
+    const std::string text = "1.5 2.5\n3.5 x" + std::string(3 << 20, ' ') + "4.5";
+    const std::vector<Outcome> expected = by_fscanf(text, std::vector<Kind>(5, F));
+    std::FILE* in = file_of(text);
+    scan::Reader reader(in, 4096);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        float f = 0;
+        const bool stored = reader.read_float(&f);
+        reader.give_back();
+        EXPECT_EQ(expected[k].stored, stored) << k;
+        EXPECT_EQ(expected[k].at, lseek(fileno(in), 0, SEEK_CUR)) << k;
+    }
+    std::fclose(in);
+}
+
 TEST(Reader, StandardInputThatIsADirectoryIsAnError)
 {
     std::FILE* in = std::fopen("/", "r");
