@@ -11,7 +11,7 @@ int main()
 {
     char s[256], t[256];
     Words in;
-    in.read(s, "first", "two words"), in.read(t, "second", "a second word");
+    if (!in.read(s, "first", "two words") || !in.read(t, "second", "a second word")) return 2;
     require(strlen(s) == strlen(t));
     std::puts(find_solution(s, t) != 0 ? "DA" : "NE");
     return finish_output(program_invocation_short_name);

@@ -20,10 +20,11 @@ struct Words {
 
     // Reads one "%s" word of at most 255 bytes into `word`; `which` names it
     // ("first", "second"), `expected` says what a missing one leaves out.
-    // Ends the run with status 2 when there is none, when it is longer, when
-    // it holds a NUL byte (the words are compared as strings, which would end
-    // there) or when standard input cannot be read.
-    void read(char (&word)[256], const char* which, const char* expected)
+    // Refuses, in one line, and returns false when there is none, when it is
+    // longer, when it holds a NUL byte (the words are compared as strings,
+    // which would end there) or when standard input cannot be read; the run
+    // then ends with status 2.
+    bool read(char (&word)[256], const char* which, const char* expected)
     {
         const char* program = program_invocation_short_name;
         // The white space that "%s" skips, counted on the way.
@@ -36,40 +37,43 @@ struct Words {
             else
                 std::fprintf(stderr, "%s: expected %s, found the end of the input at byte %llu\n", program, expected,
                              consumed);
-            std::exit(2);
+            return false;
         }
         std::ungetc(c, stdin);
         const unsigned long long start = consumed;
         int length = 0;
         if (std::scanf("%255s%n", word, &length) != 1) {
             std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(errno));
-            std::exit(2);
+            return false;
         }
         consumed += static_cast<unsigned long long>(length);
         if (std::strlen(word) != static_cast<std::size_t>(length)) {
             std::fprintf(stderr, "%s: the %s word, at byte %llu, holds a NUL byte at byte %llu\n", program, which,
                          start, start + std::strlen(word));
-            std::exit(2);
+            return false;
         }
         // The conversion stops at 255 bytes; the word has ended only if white
         // space or the end of input follows.  The byte looked at is put back.
         int next = std::getchar();
         if (next == EOF)
-            return;
+            return true;
         std::ungetc(next, stdin);
         if (!std::isspace(next)) {
             std::fprintf(stderr, "%s: the %s word, at byte %llu, is longer than 255 bytes: '%.24s...'\n", program,
                          which, start, word);
-            std::exit(2);
+            return false;
         }
+        return true;
     }
 };
 
 // A precondition that holds in every build, NDEBUG or not: when it fails,
 // the program, the condition, the module, the line and the function go to
-// standard error in the layout of the C library's assert, and the run fails.
-#define require(condition)                                                                           \
-    ((condition) ? (void)0                                                                           \
-                 : (std::fprintf(stderr, "%s: %s:%d: %s: Assertion `%s' failed.\n",                  \
-                                 program_invocation_short_name, __FILE_NAME__, __LINE__, __func__, #condition), \
-                    std::exit(1)))
+// standard error in the layout of the C library's assert, and main returns
+// 1, which ends the run with that status.  A statement, for main alone.
+#define require(condition)                                                                               \
+    if (!(condition)) {                                                                                  \
+        std::fprintf(stderr, "%s: %s:%d: %s: Assertion `%s' failed.\n", program_invocation_short_name,     \
+                     __FILE_NAME__, __LINE__, __func__, #condition);                                     \
+        return 1;                                                                                        \
+    }

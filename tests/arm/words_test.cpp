@@ -32,8 +32,7 @@ TEST_P(WordsPast2To31, NamesTheOffsetInFull)
             Words words;
             words.consumed = (1ull << 31) + 5;
             char word[256];
-            words.read(word, "first", "two words");
-            std::exit(0);
+            std::exit(words.read(word, "first", "two words") ? 0 : 2);
         },
         testing::ExitedWithCode(2), c.message);
 }
