@@ -1,4 +1,4 @@
-/* Copies a into b, so that what was read is what is printed. */
+/* Copies a into b, so that what was read is what is printed: the frame of the tests and the benchmarks. */
 void frame(float** a, int n, int m, float** b)
 {
     for (int i = 0; i < n; ++i)
