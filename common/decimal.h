@@ -158,6 +158,38 @@ inline float to_float(const PlainDecimal& d)
     return d.negative ? -value : value;
 }
 
+// Where a run of conversions by convert_plain ended: how many it made, the
+// end of the last one, and, when it made fewer than asked, where the token
+// not taken begins (at least starts_before when none begins before it).
+struct Converted {
+    std::size_t count;
+    const char* end;
+    const char* next;
+};
+
+// Converts, where they stand, the plain decimals from p on into out[0],
+// out[1], ... up to `count`, as long as each begins before `starts_before`
+// and white space follows it before `end`: what "%f" takes whole.  The one
+// reader and its threads both convert by it.  Not inlined: called once a
+// row, its loop is compiled on its own, as fast as where it was written out.
+[[gnu::noinline]] inline Converted convert_plain(const char* p, const char* starts_before, const char* end,
+                                                 float* out, std::size_t count)
+{
+    std::size_t k = 0;
+    const char* first = p;
+    for (; k < count; ++k) {
+        first = p;
+        while (first < starts_before && is_space(static_cast<unsigned char>(*first)))
+            ++first;
+        PlainDecimal d;
+        if (!(first < starts_before && plain_token(first, end, &d)))
+            break;
+        out[k] = to_float(d);
+        p = d.end;
+    }
+    return {k, p, first};
+}
+
 // [first, last) is a plain decimal; *last may be overwritten for a moment
 // and is restored.
 inline float decimal_to_float(char* first, char* last)

@@ -313,20 +313,19 @@ inline void convert_slice(Shared& s, const Window& w, const Plan& plan, unsigned
             ++p;
     bool complete = true;
     while (k < last) {
-        while (p < mine_end && is_space(static_cast<unsigned char>(*p)))
-            ++p;
-        if (p >= mine_end)
-            break;
-        PlainDecimal d;
-        if (!plain_token(p, end, &d)) {
-            complete = false;
+        const std::size_t want = columns - column < last - k ? columns - column : last - k;
+        const Converted done = convert_plain(p, mine_end, end, rows[row] + column, want);
+        k += done.count;
+        if ((column += done.count) == columns)
+            column = 0, ++row;
+        p = done.end;
+        if (done.count < want) {
+            // A token that "%f" may not take whole, or no more of the slice's.
+            complete = done.next >= mine_end;
+            if (!complete)
+                p = done.next;
             break;
         }
-        rows[row][column] = to_float(d);
-        if (++column == columns)
-            column = 0, ++row;
-        ++k;
-        p = d.end;
     }
     mine.stopped = k;
     mine.at = w.begin + static_cast<off_t>(p - buffer);

@@ -44,22 +44,13 @@ public:
     {
         std::size_t k = 0;
         while (k < count && !dry_) {
-            const char* p = input_.cursor();
-            const char* const end = input_.limit();
-            for (; k < count; ++k) {
-                const char* first = p;
-                while (first < end && is_space(static_cast<unsigned char>(*first)))
-                    ++first;
-                PlainDecimal d;
-                if (!plain_token(first, end, &d))
-                    break;
-                out[k] = to_float(d);
-                // The white space after it is looked at again by the next
-                // conversion.
-                scanned_ += static_cast<unsigned long long>(d.end + 1 - p);
-                p = d.end;
-            }
-            input_.consume_to(p);
+            const char* const from = input_.cursor();
+            const Converted done = convert_plain(from, input_.limit(), input_.limit(), out + k, count - k);
+            // Each conversion looked at the white space after its number too,
+            // which the next one looks at again.
+            scanned_ += static_cast<unsigned long long>(done.end - from) + done.count;
+            k += done.count;
+            input_.consume_to(done.end);
             // A conversion that stands where it failed without consuming
             // anything fails the same way for every element after it.
             if (k < count && !read_float(&out[k++]) && stuck_at(Conversion::Float) == offset())
