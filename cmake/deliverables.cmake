@@ -18,7 +18,10 @@ function(sse_program program kernel)
     target_compile_options(${kernel} PRIVATE
       $<IF:$<CXX_COMPILER_ID:Clang>,SHELL:-mllvm -asan-stack=0,--param=asan-stack=0>)
   endif()
-  add_executable(${program} main.cpp)
+  # The driver is an object of its own too, which the fuzzers link.
+  add_library(${program}_driver OBJECT main.cpp)
+  target_link_libraries(${program}_driver PRIVATE ${kernel})
+  add_executable(${program} $<TARGET_OBJECTS:${program}_driver>)
   target_link_libraries(${program} PRIVATE ${kernel})
   ship_program(${program})
 endfunction()
@@ -35,12 +38,27 @@ endfunction()
 
 # ship_object(TARGET FILE): copies the one object of the object library
 # TARGET to FILE in the current binary directory, where it is installed and
-# linked from under a name of its own.
+# linked from under a name of its own.  main is the one global name it
+# defines: everything else it holds, the driver's run and the inline
+# functions of its headers among them, is made local, so that nothing in it
+# can collide with a name of the program it is linked into.
 function(ship_object target file)
   add_custom_command(OUTPUT ${file}
-                     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_OBJECTS:${target}> ${file}
+                     COMMAND ${CMAKE_OBJCOPY} --keep-global-symbol=main $<TARGET_OBJECTS:${target}> ${file}
                      DEPENDS ${target} $<TARGET_OBJECTS:${target}> COMMAND_EXPAND_LISTS)
   add_custom_target(${target}_shipped ALL DEPENDS ${file})
+endfunction()
+
+# without_main(TARGET OBJECT_LIBRARY NAME): links the driver object of
+# OBJECT_LIBRARY into TARGET with its main renamed NAME, so that TARGET's
+# own main (a fuzzer's) runs and can call the driver.
+function(without_main target object_library name)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${object_library}_without_main.o)
+  add_custom_command(OUTPUT ${object}
+                     COMMAND ${CMAKE_OBJCOPY} --redefine-sym main=${name} $<TARGET_OBJECTS:${object_library}> ${object}
+                     DEPENDS ${object_library} $<TARGET_OBJECTS:${object_library}> COMMAND_EXPAND_LISTS)
+  set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${target} PRIVATE ${object})
 endfunction()
 
 # strip_debug_when_installed(FILE): a stripping install (cmake --install

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "refusal.h"
 #include "scan.h"
 
 namespace counts {
@@ -38,47 +39,33 @@ struct Found {
     }
 };
 
-// Input that could not be read at all is refused, in one line: an error of
-// the stream with the system's reason, else what was expected there.
-// `source` names the input ("standard input", "in2").  The run then ends
-// with status 2.
-inline void refuse_missing(const char* program, const scan::Reader& in, const char* source, const char* expected)
+// Input that could not be read at all: an error of the stream with the
+// system's reason, else what was expected there.  `source` names the input
+// ("standard input", "in2").
+inline Refusal missing(const scan::Reader& in, const char* source, const char* expected)
 {
     if (in.failed())
-        std::fprintf(stderr, "%s: cannot read %s: %s\n", program, source, std::strerror(in.error()));
-    else
-        std::fprintf(stderr, "%s: expected %s at byte %llu of %s, found %s\n", program, expected, in.last_start(),
-                     source, Found(in).text);
+        return refusal("cannot read %s: %s", source, std::strerror(in.error()));
+    return refusal("expected %s at byte %llu of %s, found %s", expected, in.last_start(), source, Found(in).text);
 }
 
 // One count, read with "%d" into *count: `what` names it ("the row count
 // n").  "%d" takes the value of any number of digits and narrows it to int
 // without a word, so that 4294967301 would count 5; a count outside int is
-// refused, and so is one below zero unless `negative_allowed`.  False after
-// a refusal.
-inline bool read_count(const char* program, scan::Reader& in, const char* source, const char* what,
-                       bool negative_allowed, int* count)
+// refused, and so is one below zero unless `negative_allowed`.
+inline Refusal read_count(scan::Reader& in, const char* source, const char* what, bool negative_allowed, int* count)
 {
     long value;
-    if (!in.read_long(&value)) {
-        refuse_missing(program, in, source, what);
-        return false;
-    }
-    const char* problem = nullptr;
-    char limit[64] = "";
-    if (value > INT_MAX || value < INT_MIN) {
-        problem = "is out of range";
-        std::snprintf(limit, sizeof limit, ": %s than %d", value > 0 ? "more" : "less", value > 0 ? INT_MAX : INT_MIN);
-    } else if (value < 0 && !negative_allowed) {
-        problem = "must not be negative";
-    }
-    if (problem != nullptr) {
-        std::fprintf(stderr, "%s: %s %s, found %s at byte %llu of %s%s\n", program, what, problem, Found(in).text,
-                     in.last_start(), source, limit);
-        return false;
-    }
+    if (!in.read_long(&value))
+        return missing(in, source, what);
+    if (value > INT_MAX || value < INT_MIN)
+        return refusal("%s is out of range, found %s at byte %llu of %s: %s than %d", what, Found(in).text,
+                       in.last_start(), source, value > 0 ? "more" : "less", value > 0 ? INT_MAX : INT_MIN);
+    if (value < 0 && !negative_allowed)
+        return refusal("%s must not be negative, found %s at byte %llu of %s", what, Found(in).text, in.last_start(),
+                       source);
     *count = static_cast<int>(value);
-    return true;
+    return {};
 }
 
 } // namespace counts

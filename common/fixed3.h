@@ -188,13 +188,16 @@ private:
 // value by value, when its turn comes: the output is the same either way.
 class RowPrinter {
 public:
-    RowPrinter(std::FILE* out, float* const* rows, int n, int m) : out_(out), rows_(rows), n_(n), m_(m) {}
+    // At most one thread for each of `processors`.
+    RowPrinter(std::FILE* out, float* const* rows, int n, int m, long processors)
+        : out_(out), rows_(rows), n_(n), m_(m), processors_(processors)
+    {
+    }
 
     void print()
     {
         constexpr long share_values = 16384;
-        long threads = limits::usable_processors();
-        threads = threads > most_threads ? most_threads : threads;
+        const long threads = processors_ > most_threads ? most_threads : processors_;
         // Few values, or rows too long to share out, go value by value, as
         // does everything when there is no memory for the shares.
         Share* shares = nullptr;
@@ -271,6 +274,7 @@ private:
     std::FILE* out_;
     float* const* rows_;
     int n_, m_;
+    long processors_;
 };
 
 } // namespace fixed3

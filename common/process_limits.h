@@ -43,7 +43,7 @@ void each_cgroup_limit(const char* controller, const char* v1_file, const char* 
             named = named || std::strcmp(c, controller) == 0;
         if (!unified && !named)
             continue;
-        static const char* const v2_mounts[] = {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"};
+        const char* const v2_mounts[] = {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"};
         char v1_mounts[2][64];
         std::snprintf(v1_mounts[0], sizeof v1_mounts[0], "/sys/fs/cgroup/%s", controller);
         std::snprintf(v1_mounts[1], sizeof v1_mounts[1], "/sys/fs/cgroup/%s,cpuacct", controller);
@@ -154,6 +154,18 @@ inline Memory usable_memory()
         [&](unsigned long long bytes) { memory.bound(bytes, 0, "that the control group's memory limit allows"); });
     return memory;
 }
+
+// What one run may use: the memory left to it and the processors its
+// threads may take.  A program's run takes its process's own, and leaves
+// what it allocated to the process's exit; a harness that runs many in one
+// process gives smaller limits and asks each run to free its memory.
+struct Allowance {
+    Memory memory;
+    long processors;
+    bool free_memory = false;
+};
+
+inline Allowance this_process() { return {usable_memory(), usable_processors()}; }
 
 // Threads that work on a part of the input or output need little stack of
 // their own; a fixed size keeps them from taking the default of 8 MiB of

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "process_limits.h"
+#include "refusal.h"
 
 namespace rows {
 
@@ -39,27 +40,23 @@ inline unsigned long long table_bytes(int n, int m)
 
 // A matrix larger than the memory this process may use would not fail to
 // allocate (Linux overcommits) but get the process killed while it is
-// filled in, so it is refused before anything is allocated: one line, and
-// false.
-inline bool fits_memory(const char* program, const char* what, unsigned long long bytes)
+// filled in, so it is refused before anything is allocated.
+inline Refusal beyond(const limits::Memory& memory, const char* what, unsigned long long bytes)
 {
-    const limits::Memory memory = limits::usable_memory();
     if (memory.which == nullptr || bytes <= memory.left)
-        return true;
+        return {};
     char need[32] = "more than 2^64", left[64] = ""; // what a saturated size stands for
     if (bytes != ~0ull)
         std::snprintf(need, sizeof need, "%llu", bytes);
     if (memory.left != memory.limit)
         std::snprintf(left, sizeof left, "%llu bytes left of the ", memory.left);
-    std::fprintf(stderr, "%s: %s need %s bytes, more than the %s%llu bytes %s\n", program, what, need, left,
-                 memory.limit, memory.which);
-    return false;
+    return refusal("%s need %s bytes, more than the %s%llu bytes %s", what, need, left, memory.limit, memory.which);
 }
 
-// Says that `bytes` could not be had; returns nullptr.
-inline void* not_allocated(const char* program, unsigned long long bytes)
+// That `bytes` could not be had, in *why; returns nullptr.
+inline void* not_allocated(unsigned long long bytes, Refusal* why)
 {
-    std::fprintf(stderr, "%s: cannot allocate %llu bytes: %s\n", program, bytes, std::strerror(ENOMEM));
+    *why = refusal("cannot allocate %llu bytes: %s", bytes, std::strerror(ENOMEM));
     return nullptr;
 }
 
@@ -77,31 +74,31 @@ inline bool comes_zeroed(int m)
 }
 
 // A row of `count` floats: zero-filled when `zeroed` or large, so that an
-// element that nothing writes holds 0.0.  nullptr, after one line, when
+// element that nothing writes holds 0.0.  nullptr, and why in *why, when
 // there is no memory for it.
-inline float* floats(const char* program, int count, bool zeroed)
+inline float* floats(int count, bool zeroed, Refusal* why)
 {
     const std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 0;
     const std::size_t bytes = (length > 0 ? length : 1) * sizeof(float);
     void* block = zeroed || comes_zeroed(count) ? std::calloc(bytes, 1) : std::malloc(bytes);
-    return static_cast<float*>(block != nullptr ? block : not_allocated(program, length * sizeof(float)));
+    return static_cast<float*>(block != nullptr ? block : not_allocated(length * sizeof(float), why));
 }
 
 // A table of `count` row references, not yet filled in.
-inline float** references(const char* program, std::size_t count)
+inline float** references(std::size_t count, Refusal* why)
 {
     void* block = std::malloc((count > 0 ? count : 1) * sizeof(float*));
-    return static_cast<float**>(block != nullptr ? block : not_allocated(program, count * sizeof(float*)));
+    return static_cast<float**>(block != nullptr ? block : not_allocated(count * sizeof(float*), why));
 }
 
 // n separately allocated rows of m floats, as floats() makes them; a count
-// below zero counts as zero.  nullptr, after one line, when memory runs out
-// on the way.
-inline float** table(const char* program, int n, int m, bool zeroed)
+// below zero counts as zero.  nullptr, and why in *why, when memory runs
+// out on the way.
+inline float** table(int n, int m, bool zeroed, Refusal* why)
 {
-    float** a = references(program, n > 0 ? static_cast<std::size_t>(n) : 0);
+    float** a = references(n > 0 ? static_cast<std::size_t>(n) : 0, why);
     for (int i = 0; i < n && a != nullptr; ++i)
-        if ((a[i] = floats(program, m, zeroed)) == nullptr)
+        if ((a[i] = floats(m, zeroed, why)) == nullptr)
             return nullptr;
     return a;
 }

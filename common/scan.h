@@ -65,7 +65,7 @@ public:
     // that nothing is read for stay untouched; other rows are cleared
     // wherever no conversion stores.  When the input is a regular file with
     // 4 MiB or more left, its plain decimals are converted by as many
-    // threads as this process may run (parallel_rows.h); everything else,
+    // threads as use_processors allows (parallel_rows.h); everything else,
     // as always.
     void read_rows(float* const* rows, std::size_t n, std::size_t m, bool zeroed = false)
     {
@@ -88,6 +88,10 @@ public:
         if (!zeroed)
             clear(rows, m, k, count);
     }
+
+    // How many threads read_rows may start: one for each processor that
+    // the run may use (none beyond this one, unless said).
+    void use_processors(long processors) { processors_ = processors; }
 
     // For the tests: the bytes left from which read_rows reads in parallel,
     // how many threads it then takes, whatever the size (0: as above), and
@@ -165,9 +169,8 @@ private:
         const off_t left = about.st_size - from;
         if (left <= 0 || static_cast<unsigned long long>(left) < parallel_from_)
             return none;
-        const long processors = limits::usable_processors();
         const long by_size = static_cast<long>(left / (1 << 20)) + 1;
-        const long threads = parallel_threads_ > 0 ? parallel_threads_ : processors < by_size ? processors : by_size;
+        const long threads = parallel_threads_ > 0 ? parallel_threads_ : processors_ < by_size ? processors_ : by_size;
         if (threads < 2)
             return none;
         const parallel::Resume resume = parallel::read<Source>(fd, from, about.st_size, rows, m, count,
@@ -267,6 +270,7 @@ private:
     unsigned long long last_start_ = 0;
     unsigned long long parallel_from_ = 4ull << 20;
     unsigned parallel_threads_ = 0;
+    long processors_ = 1;
     std::size_t parallel_slice_ = parallel::default_slice;
 };
 

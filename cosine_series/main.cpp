@@ -1,30 +1,40 @@
 // cosine_series: reads x and a term count n from standard input and prints
 // the n-term Taylor sum of cos x with three decimals.
-#include <cerrno>
 #include <cstdio>
 
 #include "count.h"
-#include "sse_kernels.h"
+#include "drivers.h"
 #include "output.h"
+#include "refusal.h"
 #include "scan.h"
+#include "sse_kernels.h"
 
-int main()
+namespace {
+
+Refusal sum_series(std::FILE* in, std::FILE* out)
 {
-    // Messages name the program as the C library's assert does.
-    const char* program = program_invocation_short_name;
     float x;
     float rezultat;
+    int n = 0;
     // The reader converts as scanf's "%f" and "%d" do, and says where.
-    scan::Reader in(stdin);
-    int n;
-    if (!in.read_float(&x)) {
-        counts::refuse_missing(program, in, "standard input", "a real number x");
-        return 2;
-    }
-    if (!counts::read_count(program, in, "standard input", "the term count n", false, &n))
-        return 2;
-    in.give_back(); // the kernel may end the process
+    scan::Reader reader(in);
+    if (!reader.read_float(&x))
+        return counts::missing(reader, "standard input", "a real number x");
+    if (Refusal r = counts::read_count(reader, "standard input", "the term count n", false, &n))
+        return r;
+    reader.give_back(); // the kernel may end the process
     Kosinus(n, &rezultat, x);
-    std::printf("%.3f\n", static_cast<double>(rezultat));
-    return finish_output(program);
+    std::fprintf(out, "%.3f\n", static_cast<double>(rezultat));
+    return flushed(out);
 }
+
+} // namespace
+
+// The run of cosine_series (drivers.h); it allocates nothing, and starts no
+// thread.
+int cosine_series(std::FILE* in, std::FILE* out, std::FILE* err, const limits::Allowance&)
+{
+    return exit_status(err, sum_series(in, out));
+}
+
+int main() { return cosine_series(stdin, stdout, stderr, limits::this_process()); }

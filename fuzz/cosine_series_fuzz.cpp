@@ -3,16 +3,13 @@
 // negative or past int;
 // otherwise one line, the kernel's sum of the x and n that fscanf reads,
 // as printf prints it; and the same for -x (up to the sign of a NaN).
-#include "hooks.h"
-#define main cosine_series_main
-#include "../cosine_series/main.cpp"
-#undef main
-#include "unhook.h"
-
 #include <climits>
 #include <cmath>
 
+#include "drivers.h"
+#include "hooks.h"
 #include "oracle.h"
+#include "sse_kernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(in);
     if (usable && n > 10000000)
         return 0; // the sum of many terms is the slow test's, not the fuzzer's
-    const hooks::Run r = hooks::run(cosine_series_main, "cosine_series", data, size);
+    const hooks::Run r = hooks::run(
+        [](std::FILE* in, std::FILE* out, std::FILE* err) { return cosine_series(in, out, err, hooks::allowance()); },
+        "cosine_series", data, size);
     if (!usable) {
         oracle::require_refusal(r, 2, "cosine_series");
         return 0;

@@ -2,26 +2,65 @@
 // output must be the matrix that fscanf reads, printed by printf's "%.3f "
 // row by row; refused with status 2 and nothing printed exactly when
 // fscanf finds no two counts within int or the two matrices exceed memory.
-#include "hooks.h"
-#define main matrix_frame_main
-#include "../matrix_frame/main.cpp"
-#undef main
-#include "unhook.h"
-
 #include <climits>
+#include <cstring>
 
+#include "drivers.h"
+#include "hooks.h"
 #include "oracle.h"
+#include "row_table.h"
+
+namespace {
+
+// The in2 of this run: the fuzzer's bytes, a stream the driver leaves open.
+const std::uint8_t* in2_data;
+std::size_t in2_size;
+std::FILE* in2;
+
+std::FILE* open_in2(const char* name)
+{
+    return std::strcmp(name, "in2") == 0 ? in2 = hooks::open_bytes(in2_data, in2_size) : nullptr;
+}
+
+// What frame was handed, freed after the run: the driver leaves it to frame.
+float **handed_a, **handed_b;
+int handed_n;
+
+void free_handed()
+{
+    for (int i = 0; i < handed_n; ++i) {
+        std::free(handed_a[i]);
+        std::free(handed_b[i]);
+    }
+    std::free(handed_a);
+    std::free(handed_b);
+    handed_a = handed_b = nullptr;
+    handed_n = 0;
+}
+
+} // namespace
 
 extern "C" void frame(float** a, int n, int m, float** b)
 {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j)
             b[i][j] = a[i][j];
+    handed_a = a;
+    handed_b = b;
+    handed_n = n > 0 ? n : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const hooks::Run r = hooks::run(matrix_frame_main, "matrix_frame", data, size);
+    in2_data = data;
+    in2_size = size;
+    const hooks::Run r = hooks::run(
+        [](std::FILE*, std::FILE* out, std::FILE* err) { return matrix_frame(open_in2, out, err, hooks::allowance()); },
+        "matrix_frame", data, size);
+    if (in2 != nullptr)
+        std::fclose(in2);
+    in2 = nullptr;
+    free_handed();
     std::FILE* in = hooks::open_bytes(data, size);
     long n, m; // as "%d" reads them before narrowing
     if (std::fscanf(in, "%ld%ld", &n, &m) != 2 || n < INT_MIN || n > INT_MAX || m < INT_MIN || m > INT_MAX ||

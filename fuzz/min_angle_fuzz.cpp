@@ -2,19 +2,19 @@
 // printed exactly when fscanf finds no two non-negative counts within int or
 // the matrix exceeds memory; otherwise the answer of the same kernel on the
 // matrix and vector that fscanf reads.
-#include "hooks.h"
-#define main min_angle_main
-#include "../min_angle/main.cpp"
-#undef main
-#include "unhook.h"
-
 #include <climits>
 
+#include "drivers.h"
+#include "hooks.h"
 #include "oracle.h"
+#include "row_table.h"
+#include "sse_kernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const hooks::Run r = hooks::run(min_angle_main, "min_angle", data, size);
+    const hooks::Run r = hooks::run(
+        [](std::FILE* in, std::FILE* out, std::FILE* err) { return min_angle(in, out, err, hooks::allowance()); },
+        "min_angle", data, size);
     std::FILE* in = hooks::open_bytes(data, size);
     long n, m; // as "%d" reads them before narrowing
     if (std::fscanf(in, "%ld %ld", &n, &m) != 2 || n < 0 || m < 0 || n > INT_MAX || m > INT_MAX ||

@@ -7,40 +7,40 @@
 #include <cstring>
 
 #include "count.h"
+#include "drivers.h"
 #include "fixed3.h"
 #include "output.h"
+#include "refusal.h"
 #include "row_table.h"
 #include "scan.h"
 
 extern "C" void frame(float** a, int n, int m, float** b);
 
-int main()
+namespace {
+
+// Every way out after the file opens returns here, so that the reader gives
+// it back just past what it consumed.  What is allocated is left to the
+// process's exit: frame may keep, change or free what it is handed.
+Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& may)
 {
-    // The program is the user's: messages name it as the C library's
-    // assert does, by the name it was run under.
-    const char* program = program_invocation_short_name;
-    std::FILE* in = std::fopen("in2", "r");
-    if (in == nullptr) {
-        std::fprintf(stderr, "%s: cannot open in2: %s\n", program, std::strerror(errno));
-        return 2;
-    }
-    // Every way out after this returns here, so that the reader gives the
-    // file back just past what it consumed.
     scan::Reader elements(in);
-    int n, m;
-    if (!counts::read_count(program, elements, "in2", "the row count n", true, &n) ||
-        !counts::read_count(program, elements, "in2", "the column count m", true, &m))
-        return 2;
+    elements.use_processors(may.processors);
+    int n = 0, m = 0;
+    if (Refusal r = counts::read_count(elements, "in2", "the row count n", true, &n))
+        return r;
+    if (Refusal r = counts::read_count(elements, "in2", "the column count m", true, &m))
+        return r;
     const unsigned long long matrix = rows::table_bytes(n, m);
-    if (!rows::fits_memory(program, "the two matrices", rows::size_sum(matrix, matrix)))
-        return 2;
+    if (Refusal r = rows::beyond(may.memory, "the two matrices", rows::size_sum(matrix, matrix)))
+        return r;
 
     // read_rows stores 0.0 in a where no conversion stores; b is the zero
     // matrix that frame is promised.
-    float** a = rows::table(program, n, m, false);
-    float** b = a != nullptr ? rows::table(program, n, m, true) : nullptr;
+    Refusal why;
+    float** a = rows::table(n, m, false, &why);
+    float** b = a != nullptr ? rows::table(n, m, true, &why) : nullptr;
     if (b == nullptr)
-        return 2;
+        return why;
 
     // One "%f" conversion per element; a count below zero reads nothing, as
     // it makes every loop run no times.
@@ -48,14 +48,27 @@ int main()
         elements.read_rows(a, static_cast<std::size_t>(n), static_cast<std::size_t>(m), rows::comes_zeroed(m));
     // A file that ended is read as far as it goes; one that broke off is
     // not the matrix.
-    if (elements.failed()) {
-        std::fprintf(stderr, "%s: cannot read in2: %s\n", program, std::strerror(elements.error()));
-        return 2;
-    }
+    if (elements.failed())
+        return refusal("cannot read in2: %s", std::strerror(elements.error()));
 
     elements.give_back(); // frame may end the process
     frame(a, n, m, b);
 
-    fixed3::RowPrinter(stdout, b, n, m).print();
-    return finish_output(program);
+    fixed3::RowPrinter(out, b, n, m, may.processors).print();
+    return flushed(out);
 }
+
+std::FILE* open_for_reading(const char* name) { return std::fopen(name, "r"); }
+
+} // namespace
+
+// The run of matrix_frame (drivers.h).
+int matrix_frame(std::FILE* (*open)(const char* name), std::FILE* out, std::FILE* err, const limits::Allowance& may)
+{
+    std::FILE* in = open("in2");
+    if (in == nullptr)
+        return exit_status(err, refusal("cannot open in2: %s", std::strerror(errno)));
+    return exit_status(err, hand_to_frame(in, out, may));
+}
+
+int main() { return matrix_frame(open_for_reading, stdout, stderr, limits::this_process()); }

@@ -1,50 +1,82 @@
 // min_angle: reads an n x m matrix and an m-vector from standard input and
 // prints which row lies at the smallest angle to the vector, counted from
 // the last row.
-#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sse_kernels.h"
 #include "count.h"
+#include "drivers.h"
 #include "output.h"
+#include "process_limits.h"
+#include "refusal.h"
 #include "row_table.h"
 #include "scan.h"
 
-int main()
-{
-    // Messages name the program as the C library's assert does.  Every way
-    // out returns here, so that the reader gives a file on standard input
-    // back just past what it consumed.
-    const char* program = program_invocation_short_name;
-    scan::Reader in(stdin);
-    int n, m;
-    if (!counts::read_count(program, in, "standard input", "the row count n", false, &n) ||
-        !counts::read_count(program, in, "standard input", "the column count m", false, &m) ||
-        !rows::fits_memory(program, "the matrix and the vector",
-                           rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m))))
-        return 2;
+namespace {
 
-    // read_rows stores 0.0 where no conversion stores.
-    float** a = rows::table(program, n, m, false);
-    float* x = a != nullptr ? rows::floats(program, m, false) : nullptr;
+// The rows of a and x as one table, x as its last row, as the input holds
+// them, and how many are allocated.  Left to the process's exit, or freed
+// when the run ends if it is asked to.
+struct Elements {
+    float** table = nullptr;
+    std::size_t rows = 0;
+    bool free_memory;
+
+    ~Elements()
+    {
+        for (std::size_t i = 0; free_memory && table != nullptr && i < rows; ++i)
+            std::free(table[i]);
+        if (free_memory)
+            std::free(table);
+    }
+};
+
+// Every way out returns here, so that the reader gives a file on its input
+// back just past what it consumed.
+Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& may)
+{
+    scan::Reader reader(in);
+    reader.use_processors(may.processors);
+    int n = 0, m = 0;
+    if (Refusal r = counts::read_count(reader, "standard input", "the row count n", false, &n))
+        return r;
+    if (Refusal r = counts::read_count(reader, "standard input", "the column count m", false, &m))
+        return r;
+    if (Refusal r = rows::beyond(may.memory, "the matrix and the vector",
+                                 rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m))))
+        return r;
+
     // One "%f" conversion per element, in the input's order: the rows of a,
-    // then x as one row more.
-    float** elements = x != nullptr ? rows::references(program, static_cast<std::size_t>(n) + 1) : nullptr;
-    if (elements == nullptr)
-        return 2;
-    for (int i = 0; i < n; ++i)
-        elements[i] = a[i];
-    elements[n] = x;
-    in.read_rows(elements, static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m), rows::comes_zeroed(m));
+    // then x as one row more.  read_rows stores 0.0 where no conversion
+    // stores.
+    Refusal why;
+    Elements elements{nullptr, 0, may.free_memory};
+    elements.table = rows::references(static_cast<std::size_t>(n) + 1, &why);
+    for (; elements.table != nullptr && elements.rows <= static_cast<std::size_t>(n); ++elements.rows)
+        if ((elements.table[elements.rows] = rows::floats(m, false, &why)) == nullptr)
+            return why;
+    if (elements.table == nullptr)
+        return why;
+    reader.read_rows(elements.table, static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m),
+                     rows::comes_zeroed(m));
     // Input that ended is read as far as it goes; input that broke off is
     // not an answer.
-    if (in.failed()) {
-        std::fprintf(stderr, "%s: cannot read standard input: %s\n", program, std::strerror(in.error()));
-        return 2;
-    }
+    if (reader.failed())
+        return refusal("cannot read standard input: %s", std::strerror(reader.error()));
 
-    in.give_back(); // the kernel may end the process
-    std::printf("%d\n", MinUgao(n, m, a, x));
-    return finish_output(program);
+    reader.give_back(); // the kernel may end the process
+    std::fprintf(out, "%d\n", MinUgao(n, m, elements.table, elements.table[n]));
+    return flushed(out);
 }
+
+} // namespace
+
+// The run of min_angle (drivers.h).
+int min_angle(std::FILE* in, std::FILE* out, std::FILE* err, const limits::Allowance& may)
+{
+    return exit_status(err, find_min_angle(in, out, may));
+}
+
+int main() { return min_angle(stdin, stdout, stderr, limits::this_process()); }
