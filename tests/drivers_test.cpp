@@ -1,0 +1,161 @@
+// The programs' runs called as functions, with memory streams and the
+// limits a test picks: what the process's own limits cannot show without
+// changing the process (a small machine, few or many processors), the same
+// answers and refusals as the programs give.  matrix_frame's run is linked
+// with the copying frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "drivers.h"
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+limits::Allowance allowance(unsigned long long memory, long processors)
+{
+    limits::Memory machine;
+    machine.bound(memory, 0, "of this machine's memory");
+    return {machine, processors, true};
+}
+
+// Runs `driver` on `input`, a file when `as_file` (so that threads may read
+// it), else a memory stream.
+template <typename Driver>
+Result run(Driver driver, const std::string& input, bool as_file)
+{
+    std::FILE* in = as_file ? std::tmpfile() : fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    if (as_file) {
+        std::fwrite(input.data(), 1, input.size(), in);
+        std::rewind(in);
+    }
+    char *out = nullptr, *err = nullptr;
+    std::size_t out_size = 0, err_size = 0;
+    std::FILE* o = open_memstream(&out, &out_size);
+    std::FILE* e = open_memstream(&err, &err_size);
+    char* const name = program_invocation_short_name;
+    program_invocation_short_name = const_cast<char*>("run");
+    const int status = driver(in, o, e);
+    program_invocation_short_name = name;
+    std::fclose(in);
+    std::fclose(o);
+    std::fclose(e);
+    Result r{status, std::string(out, out_size), std::string(err, err_size)};
+    std::free(out);
+    std::free(err);
+    return r;
+}
+
+// A matrix of 1200 rows in more than 4 MiB of text, which threads read
+// when they may: row i points along column i, x along column 700.
+std::string large_min_angle_input()
+{
+    const int n = 1200;
+    std::string text = std::to_string(n) + " " + std::to_string(n) + "\n";
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j < n; ++j)
+            text += (i < n ? i == j : j == 700) ? "1.0000000000 " : "0.0000000000 ";
+    return text;
+}
+
+TEST(Drivers, MinAngleGivesOneAnswerOnAnyNumberOfProcessors)
+{
+    const std::string input = large_min_angle_input();
+    for (long processors : {1L, 2L, 7L, 64L})
+        for (bool as_file : {false, true}) {
+            const Result r = run(
+                [&](std::FILE* in, std::FILE* out, std::FILE* err) {
+                    return min_angle(in, out, err, allowance(~0ull, processors));
+                },
+                input, as_file);
+            EXPECT_EQ(0, r.status);
+            EXPECT_EQ("499\n", r.out) << processors << " processors";
+            EXPECT_EQ("", r.err);
+        }
+}
+
+// The memory a run is given decides what it refuses, and the refusal names
+// it; one byte more and the same matrix is read.
+TEST(Drivers, RefuseAMatrixBeyondTheMemoryTheyAreGiven)
+{
+    const std::string input = "2 3 1 0 0 0 1 0 1 0 0";
+    const unsigned long long need = 2 * (8 + 32 + 12) + 32 + 12; // rows, references and x
+    auto with = [&](unsigned long long memory) {
+        return run([&](std::FILE* in, std::FILE* out, std::FILE* err) {
+            return min_angle(in, out, err, allowance(memory, 1));
+        }, input, false);
+    };
+    const Result refused = with(need - 1);
+    EXPECT_EQ(2, refused.status);
+    EXPECT_EQ("", refused.out);
+    EXPECT_EQ("run: the matrix and the vector need " + std::to_string(need) + " bytes, more than the " +
+                  std::to_string(need - 1) + " bytes of this machine's memory\n",
+              refused.err);
+    const Result answered = with(need);
+    EXPECT_EQ(0, answered.status);
+    EXPECT_EQ("1\n", answered.out);
+}
+
+TEST(Drivers, CosineSeriesAnswersAndRefusesThroughItsStreams)
+{
+    auto cosine = [](const std::string& input) {
+        return run([](std::FILE* in, std::FILE* out, std::FILE* err) {
+            return cosine_series(in, out, err, allowance(1 << 20, 1));
+        }, input, false);
+    };
+    const Result answered = cosine("2 8");
+    EXPECT_EQ(0, answered.status);
+    EXPECT_EQ("-0.416\n", answered.out);
+    const Result refused = cosine("2 x");
+    EXPECT_EQ(2, refused.status);
+    EXPECT_EQ("run: expected the term count n at byte 2 of standard input, found 'x'\n", refused.err);
+}
+
+// in2 as the run opens it: here a memory stream, and then none at all.
+const std::string* in2_text;
+
+std::FILE* open_in2(const char* name)
+{
+    if (std::strcmp(name, "in2") != 0 || in2_text == nullptr)
+        return errno = ENOENT, nullptr;
+    return fmemopen(const_cast<char*>(in2_text->data()), in2_text->size(), "r");
+}
+
+TEST(Drivers, MatrixFrameOpensIn2AsItIsTold)
+{
+    for (long processors : {1L, 15L}) {
+        std::string in2 = "300 220\n";
+        std::string expected;
+        for (int k = 0; k < 300 * 220; ++k) {
+            const int whole = k % 997 - 498;
+            in2 += std::to_string(whole) + ".5 ";
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "%.3f ", whole < 0 ? whole - 0.5 : whole + 0.5);
+            expected += cell;
+            if (k % 220 == 219)
+                expected += '\n';
+        }
+        in2_text = &in2;
+        const Result r = run([&](std::FILE*, std::FILE* out, std::FILE* err) {
+            return matrix_frame(open_in2, out, err, allowance(~0ull, processors));
+        }, "", false);
+        EXPECT_EQ(0, r.status);
+        EXPECT_TRUE(r.out == expected) << processors << " processors";
+        EXPECT_EQ("", r.err);
+    }
+    in2_text = nullptr;
+    const Result r = run([&](std::FILE*, std::FILE* out, std::FILE* err) {
+        return matrix_frame(open_in2, out, err, allowance(~0ull, 1));
+    }, "", false);
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ("run: cannot open in2: No such file or directory\n", r.err);
+}
+
+} // namespace
