@@ -7,21 +7,28 @@
 # matrix_frame with a copying frame beside an fscanf/printf driver
 # (fscanf_matrix_frame.cpp) on a 1000 x 1000 in2.  Answers must agree;
 # hyperfine times everything in one run, GNU time takes the peak memory.
-# Writes results/min_angle.md and results/min_angle.png beside this script.
+# Builds in build-bench, a build directory of its own, and writes
+# min_angle.md and min_angle.png to build-bench/results; with --save, to
+# results/ beside this script instead, where the measured results are kept.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 source "$root/tools/packages.sh"
 need_packages "${BUILD_PACKAGES[@]}" hyperfine gnuplot-nox time gawk
 
-build=$root/build
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+build=$root/build-bench
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target min_angle scanf_min_angle token_count matrix_frame_copying \
     fscanf_matrix_frame >/dev/null
 bin=$build/bench
 ours=$build/min_angle/min_angle
 inputs=$build/bench/inputs
-results=$here/results
+results=$build/results
+case "${1:-}" in
+    --save) results=$here/results ;;
+    "") ;;
+    *) echo "usage: $0 [--save]" >&2; exit 2 ;;
+esac
 mkdir -p "$inputs" "$results"
 
 # An n x n matrix in one shape, a line a row, and with a fourth argument
