@@ -33,7 +33,7 @@ function(ship_program program)
   set_target_properties(${program} PROPERTIES LINKER_LANGUAGE C)
   add_custom_command(TARGET ${program} POST_BUILD
                      COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>)
-  install(TARGETS ${program} DESTINATION bin COMPONENT programs)
+  install(TARGETS ${program} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 endfunction()
 
 # ship_object(TARGET FILE): copies the one object of the object library

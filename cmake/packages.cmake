@@ -1,17 +1,19 @@
 # Manual pages and Debian packages.
 
-# manuals(COMPONENT PAGE...): the pages of man/, compressed as Debian keeps
-# them, installed under share/man as part of COMPONENT.
+# manuals(COMPONENT PAGE...): the pages of man/, with the install paths
+# they name (@CMAKE_INSTALL_LIBDIR@) filled in and compressed as Debian
+# keeps them, installed under the manual directory as part of COMPONENT.
 function(manuals component)
   foreach(page IN LISTS ARGN)
     string(REGEX REPLACE ".*\\." "" section ${page})
-    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    set(filled ${CMAKE_BINARY_DIR}/man/${page})
+    configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${filled} @ONLY)
+    set(compressed ${filled}.gz)
     add_custom_command(OUTPUT ${compressed}
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-                       COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/man/${page} > ${compressed}
-                       DEPENDS ${PROJECT_SOURCE_DIR}/man/${page})
+                       COMMAND gzip -9nc ${filled} > ${compressed}
+                       DEPENDS ${filled})
     list(APPEND all ${compressed})
-    install(FILES ${compressed} DESTINATION share/man/man${section} COMPONENT ${component})
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
   endforeach()
   add_custom_target(manuals_${component} ALL DEPENDS ${all})
 endfunction()
@@ -54,7 +56,7 @@ macro(debian_package name architecture summary description)
   add_custom_command(OUTPUT ${docs}/changelog.gz COMMAND gzip -9nf ${docs}/changelog
                      DEPENDS ${docs}/changelog)
   add_custom_target(changelog_${name} ALL DEPENDS ${docs}/changelog.gz)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${docs}/changelog.gz DESTINATION share/doc/${name}
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${name}
           COMPONENT programs)
 
   set(CPACK_GENERATOR DEB)

@@ -16,12 +16,18 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(dirname "$(find "$prefix" -name libsse_kernels.a)")
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
+cflags=$(pkg-config --cflags sse_kernels | sed "s/ *$//")
+[ "$cflags" = "-I$prefix/include" ] || fail "pkg-config --cflags printed $cflags"
 cc "$here/consumers/kernels.c" $(pkg-config --cflags --libs sse_kernels) -o "$work/by_pkg_config"
 [ "$("$work/by_pkg_config")" = "1 -0.976" ] || fail "the pkg-config build printed $("$work/by_pkg_config")"
 
 cmake -S "$here/consumers/cmake" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 [ "$("$work/cmake/kernels")" = "1 -0.976" ] || fail "the find_package build printed $("$work/cmake/kernels")"
+# In a project of both languages, the C program is still linked by the C compiler.
+c_compiler=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$work/cmake/CMakeCache.txt")
+read -r linker _ < "$work/cmake/CMakeFiles/kernels.dir/link.txt"
+[ "$linker" = "$c_compiler" ] || fail "the find_package build linked with $linker, not $c_compiler"
 
 c++ -I"$prefix/include" "$here/consumers/frame.cpp" "$prefix/lib/matrix_frame.o" -o "$work/doubling"
 mkdir "$work/run"

@@ -42,8 +42,6 @@ case $arch in
                   ./usr/lib/$triplet/libsse_kernels.a ./usr/lib/$triplet/pkgconfig/sse_kernels.pc
                   ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config.cmake
                   ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config-version.cmake
-                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-targets.cmake
-                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-targets-CONFIG.cmake
                   ./usr/share/man/man1/cosine_series.1.gz ./usr/share/man/man1/min_angle.1.gz
                   ./usr/share/man/man3/matrix_frame.3.gz ./usr/share/man/man3/sse_kernels.3.gz" ;;
     armhf) name=common-char
@@ -52,9 +50,7 @@ case $arch in
 esac
 files="$files ./usr/share/doc/$name/copyright ./usr/share/doc/$name/changelog.gz"
 expected=$(printf '%s\n' $files | sort)
-# The targets of one build type, whichever the build has.
-got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' |
-      sed 's/sse_kernels-targets-[a-z]*\.cmake$/sse_kernels-targets-CONFIG.cmake/' | sort)
+got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
 [ "$got" = "$expected" ] || fail "files: $got"
 
 root=$work/root
@@ -85,7 +81,8 @@ CC
 esac
 
 # The examples include the headers and find the library as installed.
-export CPATH=$root/usr/include PKG_CONFIG_PATH=$root/usr/lib/x86_64-linux-gnu/pkgconfig
+# The pkg-config file names /usr, which the unpacked root stands for.
+export CPATH=$root/usr/include PKG_CONFIG_PATH=$root/usr/lib/x86_64-linux-gnu/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root
 for page in "$root"/usr/share/man/man*/*.gz; do
     mandoc -T lint -W warning "$page" || fail "$page is not lint-clean"
     PATH="$bin:$PATH" "$here/man_examples.sh" "$page" "$root/usr"
