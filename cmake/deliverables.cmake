@@ -69,5 +69,5 @@ function(strip_debug_when_installed file)
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --enable-deterministic-archives
                           \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)
-endif()" COMPONENT programs)
+endif()" COMPONENT dev)
 endfunction()

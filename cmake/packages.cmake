@@ -18,64 +18,89 @@ function(manuals component)
   add_custom_target(manuals_${component} ALL DEPENDS ${all})
 endfunction()
 
-# Who the packages name as their maintainer: given with -DPACKAGE_MAINTAINER,
-# or the author of the commit they are built from.
-set(PACKAGE_MAINTAINER "" CACHE STRING "Maintainer of the Debian packages, Name <address>; empty: the last commit's author")
-find_package(Git QUIET)
-set(package_maintainer "${PACKAGE_MAINTAINER}")
-if(NOT package_maintainer AND GIT_FOUND)
-  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 "--format=%an <%ae>" WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                  OUTPUT_VARIABLE package_maintainer OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# Who made the packages, and when: the latest entry of the Debian
+# changelog kept in the tree, whose trailer line names the maintainer and
+# the date, as dpkg-parsechangelog reads them; -DPACKAGE_MAINTAINER names
+# another, and a SOURCE_DATE_EPOCH given when cpack runs another date.  So
+# one source tree gives the same packages from any build directory, with
+# git or without.
+set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
+set(changelog_maintainer "")
+set(changelog_epoch 0)
+if(DPKG_PARSECHANGELOG)
+  foreach(field Maintainer Timestamp Version)
+    execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${changelog} -S${field}
+                    OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    set(changelog_${field} "${value}")
+  endforeach()
+  set(changelog_maintainer "${changelog_Maintainer}")
+  set(changelog_epoch "${changelog_Timestamp}")
+  if(NOT changelog_Version STREQUAL PROJECT_VERSION)
+    message(WARNING "packaging/changelog is at ${changelog_Version}, the project at ${PROJECT_VERSION}")
+  endif()
+else()
+  # Without dpkg-dev: the first trailer line, " -- NAME <ADDRESS>  DATE".
+  file(STRINGS ${changelog} trailers REGEX "^ -- ")
+  list(GET trailers 0 trailer)
+  string(REGEX REPLACE "^ -- (.*>)  (.*)$" "\\1" changelog_maintainer "${trailer}")
+  string(REGEX REPLACE "^ -- (.*>)  (.*)$" "\\2" changelog_date "${trailer}")
+  execute_process(COMMAND date -d "${changelog_date}" +%s OUTPUT_VARIABLE changelog_epoch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
-# Package files are dated from the commit packaged, asked of git when cpack
-# runs (a SOURCE_DATE_EPOCH given from outside wins), so that one commit
-# gives the same bytes however often and from whatever configure it is
-# packaged.
+set(PACKAGE_MAINTAINER "" CACHE STRING "Maintainer of the Debian packages, Name <address>; empty: packaging/changelog's")
+set(package_maintainer "${PACKAGE_MAINTAINER}")
+if(NOT package_maintainer)
+  set(package_maintainer "${changelog_maintainer}")
+endif()
 set(package_date ${CMAKE_BINARY_DIR}/package-date.cmake)
 file(WRITE ${package_date} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND \"${GIT_EXECUTABLE}\" log -1 --format=%ct WORKING_DIRECTORY \"${PROJECT_SOURCE_DIR}\"
-                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(NOT epoch)
-    set(epoch 0)
-  endif()
-  set(ENV{SOURCE_DATE_EPOCH} \${epoch})
+  set(ENV{SOURCE_DATE_EPOCH} ${changelog_epoch})
 endif()
 ")
 
-# debian_package(NAME ARCHITECTURE SUMMARY DESCRIPTION): `cpack -G DEB` in
-# the build directory makes NAME_VERSION_ARCHITECTURE.deb of the component
-# `programs`, installed under /usr, with its copyright file and changelog,
-# its programs stripped (objects and libraries keep their symbols, which a
-# linker needs), and Depends found by dpkg-shlibdeps.
-macro(debian_package name architecture summary description)
+# debian_packages(NAME ARCHITECTURE SUMMARY DESCRIPTION DEV_SUMMARY
+# DEV_DESCRIPTION): `cpack -G DEB` in the build directory makes
+# NAME_VERSION_ARCHITECTURE.deb of the component `programs` (Section utils)
+# and NAME-dev_VERSION_ARCHITECTURE.deb of the component `dev` (Section
+# libdevel), both installed under /usr, each with the copyright file and
+# changelog, programs stripped (objects and libraries keep the symbols that
+# a linker needs), the programs' Depends found by dpkg-shlibdeps and the
+# development files' the C library's own.
+macro(debian_packages name architecture summary description dev_summary dev_description)
   set(docs ${CMAKE_BINARY_DIR}/doc)
   file(MAKE_DIRECTORY ${docs})
-  set(PACKAGE ${name})
-  set(MAINTAINER ${package_maintainer})
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${docs}/changelog @ONLY)
-  add_custom_command(OUTPUT ${docs}/changelog.gz COMMAND gzip -9nf ${docs}/changelog
-                     DEPENDS ${docs}/changelog)
+  add_custom_command(OUTPUT ${docs}/changelog.gz COMMAND gzip -9nc ${changelog} > ${docs}/changelog.gz
+                     DEPENDS ${changelog})
   add_custom_target(changelog_${name} ALL DEPENDS ${docs}/changelog.gz)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${name}
-          COMPONENT programs)
+  foreach(component_package "programs;${name}" "dev;${name}-dev")
+    list(GET component_package 0 component)
+    list(GET component_package 1 package)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${docs}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  endforeach()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME ${name})
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL programs)
+  set(CPACK_COMPONENTS_ALL programs dev)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME ${name})
   set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${summary}\n${description}")
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${name}-dev)
+  set(CPACK_DEBIAN_DEV_DESCRIPTION "${dev_summary}\n${dev_description}")
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS libc6-dev)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   if(CMAKE_CROSSCOMPILING)
     # The target's C library, as the cross toolchain holds it.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)
   endif()
   set(CPACK_STRIP_FILES ON)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${package_maintainer}")
   set(CPACK_PROJECT_CONFIG_FILE ${package_date})

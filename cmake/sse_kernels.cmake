@@ -7,9 +7,9 @@
 # descriptions go into the library directory of GNUInstallDirs.
 add_library(sse_kernels STATIC $<TARGET_OBJECTS:MinUgao> $<TARGET_OBJECTS:kosinus>)
 set_target_properties(sse_kernels PROPERTIES LINKER_LANGUAGE C)
-install(TARGETS sse_kernels ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT programs)
+install(TARGETS sse_kernels ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 strip_debug_when_installed(${CMAKE_INSTALL_LIBDIR}/libsse_kernels.a)
-install(FILES ${PROJECT_SOURCE_DIR}/include/sse_kernels.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT programs)
+install(FILES ${PROJECT_SOURCE_DIR}/include/sse_kernels.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
 # Both descriptions are written when the tree is installed, with the prefix
 # it is installed under (/usr in the packages, P for --prefix P).  The
@@ -19,9 +19,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/sse_kernels.h DESTINATION ${CMAKE_IN
 string(REGEX REPLACE "[^/]+" ".." config_to_prefix "${CMAKE_INSTALL_LIBDIR}/cmake/sse_kernels")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/sse_kernels-install.cmake.in
                ${CMAKE_CURRENT_BINARY_DIR}/sse_kernels-install.cmake @ONLY)
-install(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/sse_kernels-install.cmake COMPONENT programs)
+install(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/sse_kernels-install.cmake COMPONENT dev)
 include(CMakePackageConfigHelpers)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/sse_kernels-config-version.cmake
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sse_kernels-config-version.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/sse_kernels COMPONENT programs)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/sse_kernels COMPONENT dev)

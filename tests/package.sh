@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package of one build, as a user meets it: CPack makes it, twice
-# the same bytes, lintian finds nothing to say about it, its control fields
-# and files are what they should be, it unpacks into a scratch root, a
-# program runs from there, and each manual page in it is lint-clean and its
-# examples print what it says.  For armhf the programs run under qemu-arm,
+# The Debian packages of one build, the programs and their development
+# files, as a user meets them: CPack makes them, twice the same bytes,
+# lintian finds nothing to say about either, their control fields and files
+# are what they should be, they unpack into a scratch root, a program runs
+# from there, each manual page in them is lint-clean, its examples print
+# what it says, and every path under /usr that a page names is there.  For armhf the programs run under qemu-arm,
 # and `cc` is the cross compiler, as on an armhf machine.
 # usage: package.sh BUILD_DIR amd64
 #        package.sh BUILD_DIR armhf QEMU_ARM SYSROOT
@@ -17,44 +18,57 @@ fail() { echo "$*" >&2; exit 1; }
 for run in out again; do
     (cd "$build" && cpack -G DEB -B "$work/$run" >/dev/null)
 done
-debs=("$work"/out/*_"$arch".deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single $arch package in $work/out"
-deb=${debs[0]}
-cmp "$deb" "$work/again/$(basename "$deb")" || fail "two packages of one build differ"
-
-# Root runs lintian too, as CI does; it only reads the package.
-tags=$(lintian -EvIL +pedantic --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
-[ -z "$tags" ] || fail "lintian: $tags"
-
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-# What dpkg-shlibdeps found: the C library, from the version whose symbols
-# the programs use.
-[[ "$(field Depends)" =~ ^libc6(:armhf)?\ \(\>=\ 2\.[0-9]+\)$ ]] || fail "Depends: $(field Depends)"
-[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-[ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part"
-dpkg-deb --info "$deb" >/dev/null
-
 case $arch in
     amd64) name=sse-float-tools triplet=x86_64-linux-gnu
-           files="./usr/bin/cosine_series ./usr/bin/min_angle ./usr/lib/matrix_frame.o
-                  ./usr/include/matrix_frame.h ./usr/include/sse_kernels.h
-                  ./usr/lib/$triplet/libsse_kernels.a ./usr/lib/$triplet/pkgconfig/sse_kernels.pc
-                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config.cmake
-                  ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config-version.cmake
-                  ./usr/share/man/man1/cosine_series.1.gz ./usr/share/man/man1/min_angle.1.gz
-                  ./usr/share/man/man3/matrix_frame.3.gz ./usr/share/man/man3/sse_kernels.3.gz" ;;
+           programs="./usr/bin/cosine_series ./usr/bin/min_angle
+                     ./usr/share/man/man1/cosine_series.1.gz ./usr/share/man/man1/min_angle.1.gz"
+           dev="./usr/lib/matrix_frame.o ./usr/include/matrix_frame.h ./usr/include/sse_kernels.h
+                ./usr/lib/$triplet/libsse_kernels.a ./usr/lib/$triplet/pkgconfig/sse_kernels.pc
+                ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config.cmake
+                ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config-version.cmake
+                ./usr/share/man/man3/matrix_frame.3.gz ./usr/share/man/man3/sse_kernels.3.gz" ;;
     armhf) name=common-char
-           files="./usr/bin/common_char ./usr/lib/common_char_driver.o ./usr/include/common_char_driver.h
-                  ./usr/share/man/man1/common_char.1.gz ./usr/share/man/man3/common_char_driver.3.gz" ;;
+           programs="./usr/bin/common_char ./usr/share/man/man1/common_char.1.gz"
+           dev="./usr/lib/common_char_driver.o ./usr/include/common_char_driver.h
+                ./usr/share/man/man3/common_char_driver.3.gz" ;;
 esac
-files="$files ./usr/share/doc/$name/copyright ./usr/share/doc/$name/changelog.gz"
-expected=$(printf '%s\n' $files | sort)
-got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
-[ "$got" = "$expected" ] || fail "files: $got"
+debs=("$work"/out/*_"$arch".deb)
+[ ${#debs[@]} -eq 2 ] || fail "not two $arch packages in $work/out: ${debs[*]}"
 
+# Each package: the same bytes twice, nothing for lintian to say, its
+# control fields and its files.  The programs depend on the C library from
+# the version whose symbols they use, as dpkg-shlibdeps found it; the
+# development files on the C library's own.
 root=$work/root
-dpkg -x "$deb" "$root"
+for package in "$name" "$name-dev"; do
+    deb=$work/out/${package}_1.0.0_$arch.deb
+    [ -f "$deb" ] || fail "no $deb"
+    cmp "$deb" "$work/again/$(basename "$deb")" || fail "two packages of one build differ"
+    # Root runs lintian too, as CI does; it only reads the package.
+    tags=$(lintian -EvIL +pedantic --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+    [ -z "$tags" ] || fail "lintian: $tags"
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [ "$(field Package)" = "$package" ] || fail "Package: $(field Package)"
+    [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+    [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+    [ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part"
+    if [ "$package" = "$name" ]; then
+        [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+        [[ "$(field Depends)" =~ ^libc6(:armhf)?\ \(\>=\ 2\.[0-9]+\)$ ]] || fail "Depends: $(field Depends)"
+        files=$programs
+    else
+        [ "$(field Section)" = libdevel ] || fail "Section: $(field Section)"
+        [ "$(field Depends)" = libc6-dev ] || fail "Depends: $(field Depends)"
+        files=$dev
+    fi
+    files="$files ./usr/share/doc/$package/copyright ./usr/share/doc/$package/changelog.gz"
+    expected=$(printf '%s\n' $files | sort)
+    got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
+    [ "$got" = "$expected" ] || fail "files of $package: $got"
+    dpkg-deb --info "$deb" >/dev/null
+    dpkg -x "$deb" "$root"
+done
+
 bin=$work/bin
 mkdir "$bin"
 case $arch in
@@ -86,4 +100,9 @@ export CPATH=$root/usr/include PKG_CONFIG_PATH=$root/usr/lib/x86_64-linux-gnu/pk
 for page in "$root"/usr/share/man/man*/*.gz; do
     mandoc -T lint -W warning "$page" || fail "$page is not lint-clean"
     PATH="$bin:$PATH" "$here/man_examples.sh" "$page" "$root/usr"
+done
+
+# What the pages name under /usr is in the packages.
+for path in $(zcat "$root"/usr/share/man/man*/*.gz | grep -o '/usr/[A-Za-z0-9_./-]*' | sed 's/[.]$//' | sort -u); do
+    [ -e "$root$path" ] || fail "a manual page names $path, which the packages do not hold"
 done

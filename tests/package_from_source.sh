@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The packages as a distribution makes them: from the source tree alone, as
+# `git archive` gives it (no .git, no build directories), configured,
+# built and packaged twice, in two directories of different names, and the
+# packages of the two the same bytes.  Neither git nor a SOURCE_DATE_EPOCH
+# from outside is needed: the maintainer and the date come from the
+# changelog in the tree.
+# usage: package_from_source.sh SOURCE_DIR
+set -euo pipefail
+src=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*" >&2; exit 1; }
+
+# The tracked files as they stand (and new ones not yet ignored), or, in a
+# tree that is not a git checkout, every file but the build directories.
+if git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
+    (cd "$src" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf "$work/tree.tar")
+else
+    (cd "$src" && tar --exclude='./build*' -cf "$work/tree.tar" .)
+fi
+for place in one two-two; do
+    mkdir -p "$work/$place/source" "$work/$place/debs"
+    tar -xf "$work/tree.tar" -C "$work/$place/source"
+    (
+        cd "$work/$place"
+        unset SOURCE_DATE_EPOCH
+        cmake -S source -B build -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF >/dev/null
+        cmake --build build -j "$(nproc)" >/dev/null
+        (cd build && cpack -G DEB -B "$work/$place/debs" >/dev/null)
+        if [ -d build/arm ]; then
+            (cd build/arm && cpack -G DEB -B "$work/$place/debs" >/dev/null)
+        fi
+    ) || fail "the tree in $place did not build its packages"
+done
+debs=$(cd "$work/one/debs" && ls ./*.deb)
+[ -n "$debs" ] || fail "no packages"
+for deb in $debs; do
+    cmp "$work/one/debs/$deb" "$work/two-two/debs/$deb" || fail "$deb differs between the two builds"
+done
+echo "the same packages from both trees: $(echo $debs)"
