@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs the README's command blocks, in their order, on a fresh copy of the
+# tree, as a new user types them from its root directory: a ```sh block
+# line by line, each of which must succeed; a block of "$ command" lines
+# and what they print, which must print just that ("$ cat FILE" of a file
+# not yet there writes it, "$ cd DIR" moves the rest of the block there);
+# a ```cmake block as the body of a project that builds my_program.c
+# against the tree installed under a prefix of its own.  The files the
+# commands name (my_frame.c, my_kernel.c, my_program.c) come from
+# tests/readme/.  The quick start's ./tests/run.sh is this suite itself and
+# is not run again; `apt install` runs only as root, and what it installed
+# is removed again at the end.
+# usage: readme_commands.sh SOURCE_DIR
+set -euo pipefail
+src=$1
+work=$(mktemp -d)
+installed=()
+cleanup() {
+    if [ ${#installed[@]} -gt 0 ]; then
+        apt-get remove -y -q "${installed[@]}" </dev/null >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "$*" >&2; exit 1; }
+
+tree=$work/tree
+mkdir "$tree"
+if git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
+    (cd "$src" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$tree")
+else
+    (cd "$src" && tar --exclude='./build*' -cf - . | tar -xf - -C "$tree")
+fi
+cp "$src"/tests/readme/*.c "$tree"/
+
+# One record a line: "block LANGUAGE", "line TEXT", "end".
+awk '/^```/ { if (inside) { inside = 0; print "end\t" } else { inside = 1; print "block\t" substr($0, 4) }; next }
+     inside { print "line\t" $0 }' "$tree/README.md" > "$work/blocks"
+
+ran=0
+run_line() { # a command of a ```sh block
+    local line=$1
+    case $line in
+        ./tests/run.sh*) return 0 ;;
+        apt\ install*)
+            [ "$(id -u)" -eq 0 ] || { echo "not root: skipped: $line"; return 0; }
+            installed+=("$(dpkg-deb -f "$(echo "$line" | awk '{ print $3 }')" Package)") ;;
+        *pkg-config*)
+            [ ${#installed[@]} -gt 0 ] || { echo "nothing installed: skipped: $line"; return 0; } ;;
+    esac
+    (cd "$tree" && bash -c "$line" </dev/null >"$work/out" 2>&1) || { cat "$work/out" >&2; fail "README: $line"; }
+    ran=$((ran + 1))
+}
+dir=$tree command="" expected=""
+finish_prompt() { # a "$ command" and what it prints
+    [ -n "$command" ] || return 0
+    if [[ "$command" =~ ^cat\ ([^ /]+)$ ]] && [ ! -e "$dir/${BASH_REMATCH[1]}" ]; then
+        printf '%s' "$expected" > "$dir/${BASH_REMATCH[1]}"
+    elif [[ "$command" =~ ^cd\ (.+)$ ]]; then
+        dir=$dir/${BASH_REMATCH[1]}
+    else
+        local actual
+        actual=$(cd "$dir" && bash -c "$command" </dev/null 2>"$work/err"; printf x)
+        actual=${actual%x}
+        if [ "$actual" != "$expected" ]; then
+            echo "README: \$ $command" >&2
+            echo "--- the README says:" >&2; printf '%s' "$expected" >&2
+            echo "--- it printed:" >&2; printf '%s' "$actual" >&2; cat "$work/err" >&2
+            exit 1
+        fi
+        ran=$((ran + 1))
+    fi
+    command="" expected=""
+}
+cmake_block() { # the body of a project that builds my_program.c
+    local project=$work/cmake_project
+    cmake --install "$tree/build" --prefix "$work/prefix" >/dev/null
+    mkdir -p "$project"
+    cp "$tree/my_program.c" "$project/"
+    { echo "cmake_minimum_required(VERSION 3.25)"; echo "project(readme LANGUAGES C CXX)"
+      echo "add_executable(my_program my_program.c)"; cat "$work/cmake_body"; } > "$project/CMakeLists.txt"
+    cmake -S "$project" -B "$project/build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+    cmake --build "$project/build" >/dev/null
+    [ "$("$project/build/my_program")" = -0.976 ] || fail "README: the cmake block's program printed $("$project/build/my_program")"
+    ran=$((ran + 1))
+}
+language=""
+while IFS=$'\t' read -r kind text; do
+    case $kind in
+        block) language=$text dir=$tree; : > "$work/cmake_body" ;;
+        line)
+            case $language in
+                sh) run_line "$text" ;;
+                cmake) echo "$text" >> "$work/cmake_body" ;;
+                "")
+                    if [ "${text:0:2}" = '$ ' ]; then
+                        finish_prompt; command=${text:2}
+                    else
+                        expected+="$text"$'\n'
+                    fi ;;
+            esac ;;
+        end)
+            [ "$language" = "" ] && finish_prompt
+            [ "$language" = cmake ] && cmake_block
+            language="" ;;
+    esac
+done < "$work/blocks"
+
+for package in "${installed[@]}"; do
+    apt-get remove -y -q "$package" </dev/null >/dev/null || fail "$package did not uninstall"
+    [ -z "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep ' installed')" ] || fail "$package is still installed"
+done
+[ ! -e /usr/bin/min_angle ] || [ ${#installed[@]} -eq 0 ] || fail "/usr/bin/min_angle is still there"
+installed=()
+echo "$ran README commands did what the README says"
