@@ -44,7 +44,7 @@ run_line() { # a command of a ```sh block
         ./tests/run.sh*) return 0 ;;
         apt\ install*)
             [ "$(id -u)" -eq 0 ] || { echo "not root: skipped: $line"; return 0; }
-            installed+=("$(dpkg-deb -f "$(echo "$line" | awk '{ print $3 }')" Package)") ;;
+            installed+=("$(cd "$tree" && dpkg-deb -f "$(echo "$line" | awk '{ print $3 }')" Package)") ;;
         *pkg-config*)
             [ ${#installed[@]} -gt 0 ] || { echo "nothing installed: skipped: $line"; return 0; } ;;
     esac
