@@ -36,6 +36,13 @@ done
 debs=$(cd "$work/one/debs" && ls ./*.deb)
 [ -n "$debs" ] || fail "no packages"
 for deb in $debs; do
-    cmp "$work/one/debs/$deb" "$work/two-two/debs/$deb" || fail "$deb differs between the two builds"
+    if ! cmp "$work/one/debs/$deb" "$work/two-two/debs/$deb"; then
+        for place in one two-two; do
+            echo "--- $deb from $place:" >&2
+            dpkg-deb -I "$work/$place/debs/$deb" >&2
+            dpkg-deb --ctrl-tarfile "$work/$place/debs/$deb" | tar -xOf - ./md5sums >&2
+        done
+        fail "$deb differs between the two builds"
+    fi
 done
 echo "the same packages from both trees: $(echo $debs)"
