@@ -41,6 +41,14 @@ for deb in $debs; do
             echo "--- $deb from $place:" >&2
             dpkg-deb -I "$work/$place/debs/$deb" >&2
             dpkg-deb --ctrl-tarfile "$work/$place/debs/$deb" | tar -xOf - ./md5sums >&2
+            dpkg -x "$work/$place/debs/$deb" "$work/$place/unpacked"
+        done
+        for file in $(cd "$work/one/unpacked" && find . -type f); do
+            if ! cmp -s "$work/one/unpacked/$file" "$work/two-two/unpacked/$file"; then
+                echo "--- $file differs at:" >&2
+                cmp -l "$work/one/unpacked/$file" "$work/two-two/unpacked/$file" | head -20 >&2 || true
+                readelf -Wn "$work/one/unpacked/$file" "$work/two-two/unpacked/$file" >&2 || true
+            fi
         done
         fail "$deb differs between the two builds"
     fi
