@@ -47,8 +47,14 @@ for deb in $debs; do
             if ! cmp -s "$work/one/unpacked/$file" "$work/two-two/unpacked/$file"; then
                 echo "--- $file differs at:" >&2
                 cmp -l "$work/one/unpacked/$file" "$work/two-two/unpacked/$file" | head -20 >&2 || true
-                readelf -Wn "$work/one/unpacked/$file" "$work/two-two/unpacked/$file" >&2 || true
             fi
+        done
+        # The programs as built, before the packages strip them.
+        for built in build/arm/common_char/common_char build/min_angle/min_angle; do
+            [ -f "$work/one/$built" ] || continue
+            for part in -sW -SW -x.comment; do
+                diff <(readelf $part "$work/one/$built" 2>&1) <(readelf $part "$work/two-two/$built" 2>&1) | head -20 >&2 || true
+            done
         done
         fail "$deb differs between the two builds"
     fi
