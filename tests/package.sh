@@ -102,7 +102,12 @@ for page in "$root"/usr/share/man/man*/*.gz; do
     PATH="$bin:$PATH" "$here/man_examples.sh" "$page" "$root/usr"
 done
 
-# What the pages name under /usr is in the packages.
+# What the pages name under /usr is in the packages, and so is what the
+# README says they install (common_char's in the armhf ones).
 for path in $(zcat "$root"/usr/share/man/man*/*.gz | grep -o '/usr/[A-Za-z0-9_./-]*' | sed 's/[.]$//' | sort -u); do
     [ -e "$root$path" ] || fail "a manual page names $path, which the packages do not hold"
+done
+for path in $(grep -o '/usr/\(bin\|lib\|include\|share\)/[A-Za-z0-9_./-]*' "$here/../README.md" | sed 's/[.]$//' | sort -u); do
+    case $path in *common_char*) [ "$arch" = armhf ] ;; *) [ "$arch" = amd64 ] ;; esac || continue
+    [ -e "$root$path" ] || fail "the README names $path, which the packages do not hold"
 done
