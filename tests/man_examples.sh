@@ -7,6 +7,7 @@
 # USR, where the package under test is unpacked.
 # usage: man_examples.sh PAGE[.gz] USR
 set -euo pipefail
+source "$(dirname "$0")/support/check_example.sh"
 page=$1 usr=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,15 +33,7 @@ finish_command() {
     if [[ "$command" =~ ^cat\ ([^ /]+)$ ]] && [ ! -e "$work/run/${BASH_REMATCH[1]}" ]; then
         printf '%s' "$expected" > "$work/run/${BASH_REMATCH[1]}"
     else
-        local actual
-        actual=$(cd "$work/run" && bash -c "${command//\/usr\//$usr/}" 2>"$work/err"; printf x)
-        actual=${actual%x}
-        if [ "$actual" != "$expected" ]; then
-            echo "$page: \$ $command" >&2
-            echo "--- the page says:" >&2; printf '%s' "$expected" >&2
-            echo "--- it printed:" >&2; printf '%s' "$actual" >&2; cat "$work/err" >&2
-            exit 1
-        fi
+        check_example "$work/run" "${command//\/usr\//$usr/}" "$expected" "$page"
         checked=$((checked + 1))
     fi
     command="" expected=""

@@ -12,6 +12,7 @@
 # is removed again at the end.
 # usage: readme_commands.sh SOURCE_DIR
 set -euo pipefail
+source "$(dirname "$0")/support/check_example.sh"
 src=$1
 work=$(mktemp -d)
 installed=()
@@ -59,15 +60,7 @@ finish_prompt() { # a "$ command" and what it prints
     elif [[ "$command" =~ ^cd\ (.+)$ ]]; then
         dir=$dir/${BASH_REMATCH[1]}
     else
-        local actual
-        actual=$(cd "$dir" && bash -c "$command" </dev/null 2>"$work/err"; printf x)
-        actual=${actual%x}
-        if [ "$actual" != "$expected" ]; then
-            echo "README: \$ $command" >&2
-            echo "--- the README says:" >&2; printf '%s' "$expected" >&2
-            echo "--- it printed:" >&2; printf '%s' "$actual" >&2; cat "$work/err" >&2
-            exit 1
-        fi
+        check_example "$dir" "$command" "$expected" README
         ran=$((ran + 1))
     fi
     command="" expected=""
