@@ -1,12 +1,13 @@
 // Reading the elements of a regular file on several threads, for the
-// drivers' reader.  The file is worked through in windows, each a slice
-// per thread: every thread reads its slice into the window's buffer and
-// counts the tokens (runs of bytes that are not white space) that begin in
-// it, 16 bytes at a time; the counts say which element each slice's first
-// token is; then every thread converts its slice's tokens in place, as long
-// as each is a plain decimal followed by white space, which "%f" takes
-// whole.  A window ends after its last white space, so that every token it
-// converts lies whole in its buffer; the bytes after it begin the next.
+// drivers' reader.  The file is worked through in windows of a few slices
+// per thread, which the threads take in turn: each slice is read into the
+// window's buffer and the tokens (runs of bytes that are not white space)
+// that begin in it counted, 16 bytes at a time; the counts say which
+// element each slice's first token is; then the slices' tokens are
+// converted in place, as long as each is a plain decimal followed by white
+// space, which "%f" takes whole.  A window ends after its last white
+// space, so that every token it converts lies whole in its buffer; the
+// bytes after it begin the next.
 //
 // Every byte that decides an element is read once, and both the count and
 // the conversion look at that one reading: a file that changes while it is
