@@ -7,21 +7,16 @@
 # changelog in the tree.
 # usage: package_from_source.sh SOURCE_DIR
 set -euo pipefail
+source "$(dirname "$0")/support/copy_tree.sh"
 src=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 
-# The tracked files as they stand (and new ones not yet ignored), or, in a
-# tree that is not a git checkout, every file but the build directories.
-if git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
-    (cd "$src" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf "$work/tree.tar")
-else
-    (cd "$src" && tar --exclude='./build*' -cf "$work/tree.tar" .)
-fi
+copy_tree "$src" "$work/tree"
 for place in one two-two; do
-    mkdir -p "$work/$place/source" "$work/$place/debs"
-    tar -xf "$work/tree.tar" -C "$work/$place/source"
+    mkdir -p "$work/$place/debs"
+    cp -a "$work/tree" "$work/$place/source"
     (
         cd "$work/$place"
         unset SOURCE_DATE_EPOCH

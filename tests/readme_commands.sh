@@ -13,6 +13,7 @@
 # usage: readme_commands.sh SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/support/check_example.sh"
+source "$(dirname "$0")/support/copy_tree.sh"
 src=$1
 work=$(mktemp -d)
 installed=()
@@ -26,12 +27,7 @@ trap cleanup EXIT
 fail() { echo "$*" >&2; exit 1; }
 
 tree=$work/tree
-mkdir "$tree"
-if git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
-    (cd "$src" && git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$tree")
-else
-    (cd "$src" && tar --exclude='./build*' -cf - . | tar -xf - -C "$tree")
-fi
+copy_tree "$src" "$tree"
 cp "$src"/tests/readme/*.c "$tree"/
 
 # One record a line: "block LANGUAGE", "line TEXT", "end".
