@@ -91,16 +91,29 @@ inline float** references(std::size_t count, Refusal* why)
     return static_cast<float**>(block != nullptr ? block : not_allocated(count * sizeof(float*), why));
 }
 
-// n separately allocated rows of m floats, as floats() makes them; a count
-// below zero counts as zero.  nullptr, and why in *why, when memory runs
-// out on the way.
-inline float** table(int n, int m, bool zeroed, Refusal* why)
+// Frees a table of n rows and its references.
+inline void release(float** a, std::size_t n)
 {
-    float** a = references(n > 0 ? static_cast<std::size_t>(n) : 0, why);
-    for (int i = 0; i < n && a != nullptr; ++i)
-        if ((a[i] = floats(m, zeroed, why)) == nullptr)
+    for (std::size_t i = 0; a != nullptr && i < n; ++i)
+        std::free(a[i]);
+    std::free(a);
+}
+
+// n separately allocated rows of m floats, as floats() makes them.
+// nullptr, and why in *why, when memory runs out on the way; what was
+// allocated by then is freed.
+inline float** table(std::size_t n, int m, bool zeroed, Refusal* why)
+{
+    float** a = references(n, why);
+    for (std::size_t i = 0; i < n && a != nullptr; ++i)
+        if ((a[i] = floats(m, zeroed, why)) == nullptr) {
+            release(a, i);
             return nullptr;
+        }
     return a;
 }
+
+// As many rows as a count says: a count below zero counts as zero.
+inline std::size_t count_of(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
 } // namespace rows

@@ -37,8 +37,8 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     // read_rows stores 0.0 in a where no conversion stores; b is the zero
     // matrix that frame is promised.
     Refusal why;
-    float** a = rows::table(n, m, false, &why);
-    float** b = a != nullptr ? rows::table(n, m, true, &why) : nullptr;
+    float** a = rows::table(rows::count_of(n), m, false, &why);
+    float** b = a != nullptr ? rows::table(rows::count_of(n), m, true, &why) : nullptr;
     if (b == nullptr)
         return why;
 

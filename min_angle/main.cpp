@@ -2,7 +2,6 @@
 // prints which row lies at the smallest angle to the vector, counted from
 // the last row.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "sse_kernels.h"
@@ -17,19 +16,17 @@
 namespace {
 
 // The rows of a and x as one table, x as its last row, as the input holds
-// them, and how many are allocated.  Left to the process's exit, or freed
-// when the run ends if it is asked to.
+// them.  Left to the process's exit, or freed when the run ends if it is
+// asked to.
 struct Elements {
-    float** table = nullptr;
-    std::size_t rows = 0;
+    float** table;
+    std::size_t count;
     bool free_memory;
 
     ~Elements()
     {
-        for (std::size_t i = 0; free_memory && table != nullptr && i < rows; ++i)
-            std::free(table[i]);
         if (free_memory)
-            std::free(table);
+            rows::release(table, count);
     }
 };
 
@@ -52,15 +49,11 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
     // then x as one row more.  read_rows stores 0.0 where no conversion
     // stores.
     Refusal why;
-    Elements elements{nullptr, 0, may.free_memory};
-    elements.table = rows::references(static_cast<std::size_t>(n) + 1, &why);
-    for (; elements.table != nullptr && elements.rows <= static_cast<std::size_t>(n); ++elements.rows)
-        if ((elements.table[elements.rows] = rows::floats(m, false, &why)) == nullptr)
-            return why;
+    const std::size_t count = static_cast<std::size_t>(n) + 1;
+    const Elements elements{rows::table(count, m, false, &why), count, may.free_memory};
     if (elements.table == nullptr)
         return why;
-    reader.read_rows(elements.table, static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m),
-                     rows::comes_zeroed(m));
+    reader.read_rows(elements.table, count, static_cast<std::size_t>(m), rows::comes_zeroed(m));
     // Input that ended is read as far as it goes; input that broke off is
     // not an answer.
     if (reader.failed())
