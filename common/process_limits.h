@@ -43,12 +43,16 @@ void each_cgroup_limit(const char* controller, const char* v1_file, const char* 
             named = named || std::strcmp(c, controller) == 0;
         if (!unified && !named)
             continue;
+        // cgroup v1 mounts the cpu controller with cpuacct on some systems.
         const char* const v2_mounts[] = {"/sys/fs/cgroup", "/sys/fs/cgroup/unified"};
-        char v1_mounts[2][64];
+        char v1_mounts[2][64] = {"", ""};
         std::snprintf(v1_mounts[0], sizeof v1_mounts[0], "/sys/fs/cgroup/%s", controller);
-        std::snprintf(v1_mounts[1], sizeof v1_mounts[1], "/sys/fs/cgroup/%s,cpuacct", controller);
+        if (std::strcmp(controller, "cpu") == 0)
+            std::snprintf(v1_mounts[1], sizeof v1_mounts[1], "/sys/fs/cgroup/cpu,cpuacct");
         for (int k = 0; k < 2; ++k) {
             const char* mount = unified ? v2_mounts[k] : v1_mounts[k];
+            if (*mount == '\0')
+                continue;
             for (std::size_t length = std::strlen(path);; --length) {
                 if (length == 0 || path[length] == '/' || path[length] == '\0') {
                     char name[sizeof line + 96];

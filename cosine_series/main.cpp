@@ -37,4 +37,5 @@ int cosine_series(std::FILE* in, std::FILE* out, std::FILE* err, const limits::A
     return exit_status(err, sum_series(in, out));
 }
 
-int main() { return cosine_series(stdin, stdout, stderr, limits::this_process()); }
+// The run uses none of the process's limits, which are not looked up.
+int main() { return cosine_series(stdin, stdout, stderr, limits::Allowance{}); }
