@@ -68,4 +68,13 @@ inline Refusal read_count(scan::Reader& in, const char* source, const char* what
     return {};
 }
 
+// The two counts that begin a matrix, n then m, each as read_count reads
+// it.
+inline Refusal read_shape(scan::Reader& in, const char* source, bool negative_allowed, int* n, int* m)
+{
+    if (Refusal r = read_count(in, source, "the row count n", negative_allowed, n))
+        return r;
+    return read_count(in, source, "the column count m", negative_allowed, m);
+}
+
 } // namespace counts

@@ -82,7 +82,7 @@ public:
         for (std::size_t column; k < count && !dry_ && stuck_at(Conversion::Float) != offset(); k += m - column) {
             column = k % m;
             if (!zeroed)
-                std::memset(rows[k / m] + column, 0, (m - column) * sizeof(float));
+                clear(rows, m, k, k + (m - column));
             read_floats(rows[k / m] + column, m - column);
         }
         if (!zeroed)

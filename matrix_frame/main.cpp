@@ -26,9 +26,7 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     scan::Reader elements(in);
     elements.use_processors(may.processors);
     int n = 0, m = 0;
-    if (Refusal r = counts::read_count(elements, "in2", "the row count n", true, &n))
-        return r;
-    if (Refusal r = counts::read_count(elements, "in2", "the column count m", true, &m))
+    if (Refusal r = counts::read_shape(elements, "in2", true, &n, &m))
         return r;
     const unsigned long long matrix = rows::table_bytes(n, m);
     if (Refusal r = rows::beyond(may.memory, "the two matrices", rows::size_sum(matrix, matrix)))

@@ -37,9 +37,7 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
     scan::Reader reader(in);
     reader.use_processors(may.processors);
     int n = 0, m = 0;
-    if (Refusal r = counts::read_count(reader, "standard input", "the row count n", false, &n))
-        return r;
-    if (Refusal r = counts::read_count(reader, "standard input", "the column count m", false, &m))
+    if (Refusal r = counts::read_shape(reader, "standard input", false, &n, &m))
         return r;
     if (Refusal r = rows::beyond(may.memory, "the matrix and the vector",
                                  rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m))))

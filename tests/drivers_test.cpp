@@ -11,46 +11,23 @@
 #include <string>
 
 #include "drivers.h"
+#include "run_driver.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-limits::Allowance allowance(unsigned long long memory, long processors)
-{
-    limits::Memory machine;
-    machine.bound(memory, 0, "of this machine's memory");
-    return {machine, processors, true};
-}
+using drive::machine;
 
 // Runs `driver` on `input`, a file when `as_file` (so that threads may read
 // it), else a memory stream.
 template <typename Driver>
-Result run(Driver driver, const std::string& input, bool as_file)
+drive::Run run(Driver driver, const std::string& input, bool as_file)
 {
     std::FILE* in = as_file ? std::tmpfile() : fmemopen(const_cast<char*>(input.data()), input.size(), "r");
     if (as_file) {
         std::fwrite(input.data(), 1, input.size(), in);
         std::rewind(in);
     }
-    char *out = nullptr, *err = nullptr;
-    std::size_t out_size = 0, err_size = 0;
-    std::FILE* o = open_memstream(&out, &out_size);
-    std::FILE* e = open_memstream(&err, &err_size);
-    char* const name = program_invocation_short_name;
-    program_invocation_short_name = const_cast<char*>("run");
-    const int status = driver(in, o, e);
-    program_invocation_short_name = name;
-    std::fclose(in);
-    std::fclose(o);
-    std::fclose(e);
-    Result r{status, std::string(out, out_size), std::string(err, err_size)};
-    std::free(out);
-    std::free(err);
-    return r;
+    return drive::run(driver, "run", in);
 }
 
 // A matrix of 1200 rows in more than 4 MiB of text, which threads read
@@ -70,9 +47,9 @@ TEST(Drivers, MinAngleGivesOneAnswerOnAnyNumberOfProcessors)
     const std::string input = large_min_angle_input();
     for (long processors : {1L, 2L, 7L, 64L})
         for (bool as_file : {false, true}) {
-            const Result r = run(
+            const drive::Run r = run(
                 [&](std::FILE* in, std::FILE* out, std::FILE* err) {
-                    return min_angle(in, out, err, allowance(~0ull, processors));
+                    return min_angle(in, out, err, machine(~0ull, processors));
                 },
                 input, as_file);
             EXPECT_EQ(0, r.status);
@@ -89,16 +66,16 @@ TEST(Drivers, RefuseAMatrixBeyondTheMemoryTheyAreGiven)
     const unsigned long long need = 2 * (8 + 32 + 12) + 32 + 12; // rows, references and x
     auto with = [&](unsigned long long memory) {
         return run([&](std::FILE* in, std::FILE* out, std::FILE* err) {
-            return min_angle(in, out, err, allowance(memory, 1));
+            return min_angle(in, out, err, machine(memory, 1));
         }, input, false);
     };
-    const Result refused = with(need - 1);
+    const drive::Run refused = with(need - 1);
     EXPECT_EQ(2, refused.status);
     EXPECT_EQ("", refused.out);
     EXPECT_EQ("run: the matrix and the vector need " + std::to_string(need) + " bytes, more than the " +
                   std::to_string(need - 1) + " bytes of this machine's memory\n",
               refused.err);
-    const Result answered = with(need);
+    const drive::Run answered = with(need);
     EXPECT_EQ(0, answered.status);
     EXPECT_EQ("1\n", answered.out);
 }
@@ -107,13 +84,13 @@ TEST(Drivers, CosineSeriesAnswersAndRefusesThroughItsStreams)
 {
     auto cosine = [](const std::string& input) {
         return run([](std::FILE* in, std::FILE* out, std::FILE* err) {
-            return cosine_series(in, out, err, allowance(1 << 20, 1));
+            return cosine_series(in, out, err, machine(1 << 20, 1));
         }, input, false);
     };
-    const Result answered = cosine("2 8");
+    const drive::Run answered = cosine("2 8");
     EXPECT_EQ(0, answered.status);
     EXPECT_EQ("-0.416\n", answered.out);
-    const Result refused = cosine("2 x");
+    const drive::Run refused = cosine("2 x");
     EXPECT_EQ(2, refused.status);
     EXPECT_EQ("run: expected the term count n at byte 2 of standard input, found 'x'\n", refused.err);
 }
@@ -143,16 +120,16 @@ TEST(Drivers, MatrixFrameOpensIn2AsItIsTold)
                 expected += '\n';
         }
         in2_text = &in2;
-        const Result r = run([&](std::FILE*, std::FILE* out, std::FILE* err) {
-            return matrix_frame(open_in2, out, err, allowance(~0ull, processors));
+        const drive::Run r = run([&](std::FILE*, std::FILE* out, std::FILE* err) {
+            return matrix_frame(open_in2, out, err, machine(~0ull, processors));
         }, "", false);
         EXPECT_EQ(0, r.status);
         EXPECT_TRUE(r.out == expected) << processors << " processors";
         EXPECT_EQ("", r.err);
     }
     in2_text = nullptr;
-    const Result r = run([&](std::FILE*, std::FILE* out, std::FILE* err) {
-        return matrix_frame(open_in2, out, err, allowance(~0ull, 1));
+    const drive::Run r = run([&](std::FILE*, std::FILE* out, std::FILE* err) {
+        return matrix_frame(open_in2, out, err, machine(~0ull, 1));
     }, "", false);
     EXPECT_EQ(2, r.status);
     EXPECT_EQ("run: cannot open in2: No such file or directory\n", r.err);
