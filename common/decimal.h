@@ -158,22 +158,185 @@ inline float to_float(const PlainDecimal& d)
     return d.negative ? -value : value;
 }
 
-// Where a run of conversions by convert_plain ended: how many it made, the
-// end of the last one, and, when it made fewer than asked, where the token
-// not taken begins (at least starts_before when none begins before it).
+// The bits of "inf" and "nan" (strtof's: the quiet NaN of no payload),
+// before a sign.
+constexpr std::uint32_t infinity_bits = 0x7f800000u, nan_bits = 0x7fc00000u;
+
+// What a conversion stores: Value, in *out; Nothing, when it fails;
+// TooLong, for a number that strtof must read in place, as it is too long
+// to copy.
+enum class Stored { Value, Nothing, TooLong };
+
+// The value strtof gives the hex float [p, last), which begins [+-]0x:
+// its digits (with a point among them), then a binary exponent, where a
+// "p" has digits.  Rounded to nearest, ties to even, below the least
+// normal float and past the largest as strtof rounds; digits past the
+// sixteenth significant one count only as not all zero.
+inline float hex_to_float(const char* p, const char* last)
+{
+    const std::uint32_t sign = std::uint32_t(*p == '-') << 31;
+    p += (*p == '-' || *p == '+') + 2;
+    auto digit = [last](const char* at) -> int {
+        if (at >= last)
+            return -1;
+        const unsigned d = static_cast<unsigned char>(*at - '0'), x = static_cast<unsigned char>((*at | 0x20) - 'a');
+        return d < 10 ? static_cast<int>(d) : x < 6 ? static_cast<int>(x) + 10 : -1;
+    };
+    std::uint64_t m = 0;
+    std::int64_t exponent = 0; // of m's last bit
+    bool sticky = false, point = false;
+    for (;; ++p) {
+        if (p < last && *p == '.' && !point) {
+            point = true;
+            continue;
+        }
+        const int d = digit(p);
+        if (d < 0)
+            break;
+        if (m >> 60 == 0) {
+            m = m * 16 + static_cast<unsigned>(d);
+            exponent -= point ? 4 : 0;
+        } else {
+            sticky |= d != 0;
+            exponent += point ? 0 : 4;
+        }
+    }
+    if (p < last && (*p | 0x20) == 'p') {
+        const char* q = p + 1;
+        const bool down = q < last && *q == '-';
+        q += q < last && (*q == '-' || *q == '+');
+        std::int64_t e = 0;
+        for (; q < last && static_cast<unsigned char>(*q - '0') < 10; ++q)
+            if (e < 1000000000) // far past any float: the value is 0 or infinite by then
+                e = e * 10 + (*q - '0');
+        exponent += down ? -e : e;
+    }
+    if (m == 0)
+        return std::bit_cast<float>(sign);
+    // Keep 24 bits, or down to the least subnormal's, 2^-149.
+    const int top = 63 - __builtin_clzll(m);
+    std::int64_t shift = top - 23 > -149 - exponent ? top - 23 : -149 - exponent;
+    std::uint64_t kept;
+    if (shift <= 0) {
+        kept = m << -shift;
+    } else if (shift > 64) {
+        return std::bit_cast<float>(sign); // below half the least subnormal
+    } else {
+        kept = shift == 64 ? 0 : m >> shift;
+        const std::uint64_t rest = shift == 64 ? m : m & ((std::uint64_t(1) << shift) - 1);
+        const std::uint64_t half = std::uint64_t(1) << (shift - 1);
+        kept += rest > half || (rest == half && (sticky || (kept & 1)));
+    }
+    // kept × 2^(shift + exponent) as a float's bits: the exponent field
+    // over kept's leading bit (2^23 and up: a normal number; 2^24 carries
+    // into the exponent, as the bits lie), past which is infinity.
+    const std::uint64_t bits = (static_cast<std::uint64_t>(shift + exponent + 149) << 23) + kept;
+    return std::bit_cast<float>(sign | (bits >= infinity_bits ? infinity_bits : static_cast<std::uint32_t>(bits)));
+}
+
+// What "%f" stores for the bytes [first, first + g.taken()) of a
+// conversion whose grammar g is done.
+
+inline Stored float_of(const NumberGrammar& g, const char* first, float* out)
+{
+    switch (g.outcome()) {
+    case Outcome::Infinity:
+    case Outcome::NotANumber:
+        *out = std::bit_cast<float>((g.outcome() == Outcome::NotANumber ? nan_bits : infinity_bits) |
+                                    std::uint32_t(*first == '-') << 31);
+        return Stored::Value;
+    case Outcome::Fails:
+        return Stored::Nothing;
+    case Outcome::Plain:
+    case Outcome::ByStrtof:
+        break;
+    }
+    const char* const last = first + g.taken();
+    if (!g.hex()) {
+        // A decimal: strtof reads the longest plain decimal that begins it.
+        PlainDecimal d;
+        if (last - first >= long_decimal)
+            return Stored::TooLong;
+        if (!parse_plain(first, last, &d))
+            return Stored::Nothing;
+        *out = to_float(d);
+        return Stored::Value;
+    }
+    *out = hex_to_float(first, last);
+    return Stored::Value;
+}
+
+// A token at p, before `end`, that is not a plain decimal: when "%f"
+// takes it whole (white space follows what it consumes, before `end`),
+// its end, and what it stores in *out (+0.0 when it stores nothing, if
+// `zero_unstored`, or else nothing); otherwise nullptr.  By the grammar.
+[[gnu::noinline]] inline const char* convert_by_grammar(const char* p, const char* end, float* out,
+                                                        bool zero_unstored)
+{
+    NumberGrammar g(Conversion::Float);
+    g.feed(p, end);
+    const char* const last = p + g.taken();
+    if (!g.done() || last == p || last >= end || !is_space(static_cast<unsigned char>(*last)))
+        return nullptr;
+    float value = 0.0f;
+    switch (float_of(g, p, &value)) {
+    case Stored::Value:
+        *out = value;
+        break;
+    case Stored::Nothing:
+        if (zero_unstored)
+            *out = 0.0f;
+        break;
+    case Stored::TooLong:
+        return nullptr;
+    }
+    return last;
+}
+
+// As convert_by_grammar; the spellings of missing and unbounded values in
+// data, and a sign alone, come to what the grammar makes of them, without
+// it.
+inline const char* convert_other(const char* p, const char* end, float* out, bool zero_unstored)
+{
+    const std::uint32_t negative = *p == '-';
+    const char* const q = p + (negative | (*p == '+'));
+    if (end - q > 3 && is_space(static_cast<unsigned char>(q[3]))) {
+        std::uint32_t letters;
+        std::memcpy(&letters, q, sizeof letters);
+        letters = (letters | 0x202020) & 0xFFFFFF; // 'N' | 0x20 is 'n', and only 'N' and 'n' are
+        const bool nan = letters == ('n' | 'a' << 8 | 'n' << 16);
+        if (nan || letters == ('i' | 'n' << 8 | 'f' << 16)) {
+            *out = std::bit_cast<float>((nan ? nan_bits : infinity_bits) | negative << 31);
+            return q + 3;
+        }
+    }
+    if (q != p && q < end && is_space(static_cast<unsigned char>(*q))) {
+        if (zero_unstored)
+            *out = 0.0f;
+        return q;
+    }
+    return convert_by_grammar(p, end, out, zero_unstored);
+}
+
+// Where a run of conversions by convert_tokens ended: how many it made,
+// the end of the last one, and, when it made fewer than asked, where the
+// token not taken begins (at least starts_before when none begins before
+// it).
 struct Converted {
     std::size_t count;
     const char* end;
     const char* next;
 };
 
-// Converts, where they stand, the plain decimals from p on into out[0],
-// out[1], ... up to `count`, as long as each begins before `starts_before`
-// and white space follows it before `end`: what "%f" takes whole.  The one
-// reader and its threads both convert by it.  Not inlined: called once a
-// row, its loop is compiled on its own, as fast as where it was written out.
-[[gnu::noinline]] inline Converted convert_plain(const char* p, const char* starts_before, const char* end,
-                                                 float* out, std::size_t count)
+// Converts, where they stand, the numbers from p on into out[0], out[1],
+// ... up to `count`, as long as each begins before `starts_before` and
+// white space follows it before `end`: what "%f" takes whole.  An element
+// whose conversion stores nothing is left as it is, or set to +0.0 when
+// `zero_unstored`.  The one reader and its threads both convert by it.
+// Not inlined: called once a row, its loop is compiled on its own, as fast
+// as where it was written out.
+[[gnu::noinline]] inline Converted convert_tokens(const char* p, const char* starts_before, const char* end,
+                                                 float* out, std::size_t count, bool zero_unstored = false)
 {
     std::size_t k = 0;
     const char* first = p;
@@ -181,11 +344,17 @@ struct Converted {
         first = p;
         while (first < starts_before && is_space(static_cast<unsigned char>(*first)))
             ++first;
-        PlainDecimal d;
-        if (!(first < starts_before && plain_token(first, end, &d)))
+        if (first >= starts_before)
             break;
-        out[k] = to_float(d);
-        p = d.end;
+        PlainDecimal d;
+        if (plain_token(first, end, &d)) {
+            out[k] = to_float(d);
+            p = d.end;
+        } else if (const char* last = convert_other(first, end, out + k, zero_unstored)) {
+            p = last;
+        } else {
+            break;
+        }
     }
     return {k, p, first};
 }

@@ -17,6 +17,13 @@ namespace scan {
 
 enum class Conversion { Int, Float };
 
+// What a conversion comes to, once its grammar is done: a plain decimal;
+// "inf" or "infinity", or "nan", whose values are known; a number that the
+// C library's strtof decides from the bytes taken (a hex float, or a
+// decimal whose exponent mark has no digits: it stores when strtof reads
+// any of them); or a failure, which stores nothing.
+enum class Outcome { Plain, Infinity, NotANumber, ByStrtof, Fails };
+
 // isspace in the C locale, which the programs never leave: the white space
 // that a conversion skips before its number.
 inline bool is_space(unsigned char c)
@@ -60,7 +67,13 @@ public:
     // before or after the point, and digits after an exponent mark), which
     // the conversion takes whole and stores; 0 for every other outcome,
     // which the C library decides.
-    std::size_t plain() const { return plain_; }
+    std::size_t plain() const { return outcome_ == Outcome::Plain ? taken_ : 0; }
+
+    // Once done: what the conversion comes to, how many bytes it consumes
+    // (those it read less the one it put back), and whether they are hex.
+    Outcome outcome() const { return outcome_; }
+    std::size_t taken() const { return taken_; }
+    bool hex() const { return hex_; }
 
 private:
     enum State {
@@ -76,12 +89,32 @@ private:
     // Bytes of this conversion before p.
     std::size_t at(const char* p) const { return before_ + static_cast<std::size_t>(p - first_); }
 
-    // The number ends after `length` bytes, having taken them all.
+    // The number ends after `length` bytes, having taken them all.  glibc
+    // fails a number of a sign alone, or of a sign and "0x" alone, before
+    // it asks strtof; the rest of its numbers store what strtof reads.
     void end_here(std::size_t length)
     {
-        const bool plain = state_ == IntDigits || state_ == Zero ||
-                           (state_ == Mantissa && !hex_ && got_digit_ && got_e_ == exponent_digits_);
-        plain_ = plain ? length : 0;
+        taken_ = length;
+        switch (state_) {
+        case IntDigits:
+        case Zero:
+            outcome_ = Outcome::Plain;
+            break;
+        case Mantissa:
+            if (!hex_ && got_digit_ && got_e_ == exponent_digits_)
+                outcome_ = Outcome::Plain;
+            else if (length == signed_ + (hex_ ? 2u : 0u))
+                outcome_ = Outcome::Fails;
+            else
+                outcome_ = Outcome::ByStrtof;
+            break;
+        case Inf:
+            outcome_ = Outcome::Infinity;
+            break;
+        default: // a sign alone, or a spelling cut short by the end of input
+            outcome_ = Outcome::Fails;
+            break;
+        }
         state_ = Done;
     }
 
@@ -94,12 +127,21 @@ private:
     }
 
     // The byte at p is taken, and with it the conversion ends: the last
-    // letter of "nan" or "infinity", or a wrong one, which fails it.
-    const char* take_last(const char* p)
+    // letter of "nan" or "infinity" (`spelled`), or a wrong one, which
+    // fails it.
+    const char* take_last(const char* p, Outcome spelled)
     {
         state_ = Done;
-        examined_ = at(p) + 1;
+        examined_ = taken_ = at(p) + 1;
+        outcome_ = spelled;
         return p + 1;
+    }
+
+    // A sign was taken; `next` goes on after it.
+    const char* signed_by(const char* next)
+    {
+        signed_ = 1;
+        return next;
     }
 
     // The byte at p is taken; the conversion goes on in `next`.
@@ -116,7 +158,7 @@ private:
         switch (state_) {
         case IntStart:
             if (c == '+' || c == '-')
-                return take(p, IntSigned);
+                return signed_by(take(p, IntSigned));
             [[fallthrough]];
         case IntSigned:
             if (!digit(c))
@@ -130,7 +172,7 @@ private:
 
         case FloatStart:
             if (c == '+' || c == '-')
-                return take(p, FloatSigned);
+                return signed_by(take(p, FloatSigned));
             [[fallthrough]];
         case FloatSigned:
             if (lower(c) == 'n')
@@ -157,20 +199,22 @@ private:
         // "nan", "inf" and "infinity" in any case; the first wrong byte is
         // taken and the conversion fails.
         case N:
-            return lower(c) == 'a' ? take(p, Na) : take_last(p);
+            return lower(c) == 'a' ? take(p, Na) : take_last(p, Outcome::Fails);
         case Na:
-            return take_last(p);
+            return take_last(p, lower(c) == 'n' ? Outcome::NotANumber : Outcome::Fails);
         case I:
-            return lower(c) == 'n' ? take(p, In) : take_last(p);
+            return lower(c) == 'n' ? take(p, In) : take_last(p, Outcome::Fails);
         case In:
-            return lower(c) == 'f' ? take(p, Inf) : take_last(p);
+            return lower(c) == 'f' ? take(p, Inf) : take_last(p, Outcome::Fails);
         case Inf:
             // "inf" is whole; an "i" after it must begin "infinity".
             matched_ = 0;
             return lower(c) == 'i' ? take(p, Infinity) : put_back(p);
         case Infinity:
-            if (lower(c) != "nity"[matched_] || ++matched_ == 4)
-                return take_last(p);
+            if (lower(c) != "nity"[matched_])
+                return take_last(p, Outcome::Fails);
+            if (++matched_ == 4)
+                return take_last(p, Outcome::Infinity);
             return p + 1;
         case Done:
             break;
@@ -205,7 +249,9 @@ private:
 
     State state_;
     const char* first_ = nullptr;
-    std::size_t before_ = 0, examined_ = 0, plain_ = 0;
+    std::size_t before_ = 0, examined_ = 0, taken_ = 0;
+    Outcome outcome_ = Outcome::Fails;
+    unsigned signed_ = 0;
     bool hex_ = false, got_digit_ = false, got_dot_ = false, got_e_ = false, after_e_ = false;
     bool exponent_digits_ = false;
     int matched_ = 0;

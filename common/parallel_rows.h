@@ -4,8 +4,9 @@
 // window's buffer and the tokens (runs of bytes that are not white space)
 // that begin in it counted, 16 bytes at a time; the counts say which
 // element each slice's first token is; then the slices' tokens are
-// converted in place, as long as each is a plain decimal followed by white
-// space, which "%f" takes whole.  A window ends after its last white
+// converted in place, as long as "%f" takes each whole, up to the white
+// space after it (a plain decimal, a hex float, inf, nan, or a failure
+// such as a lone sign, which stores nothing).  A window ends after its last white
 // space, so that every token it converts lies whole in its buffer; the
 // bytes after it begin the next.
 //
@@ -14,7 +15,7 @@
 // read gives the elements of what was read, never a count of one state and
 // values of another.  Windows stop once the elements wanted are converted,
 // so no more than a window is read past the last byte that scanf would
-// look at.  At the first token that is not plain, at a file that ends
+// look at.  At the first token that "%f" does not take whole, at a file that ends
 // sooner than it did (it shrank), and at a window with no white space in
 // it, the one reader takes over and decides everything from there on,
 // exactly as before: what is stored, and where reading stops, are what
@@ -315,7 +316,7 @@ inline void convert_slice(Shared& s, const Window& w, const Plan& plan, unsigned
     bool complete = true;
     while (k < last) {
         const std::size_t want = columns - column < last - k ? columns - column : last - k;
-        const Converted done = convert_plain(p, mine_end, end, rows[row] + column, want);
+        const Converted done = convert_tokens(p, mine_end, end, rows[row] + column, want, true);
         k += done.count;
         if ((column += done.count) == columns)
             column = 0, ++row;

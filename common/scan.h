@@ -4,14 +4,13 @@
 // its cost per element.
 //
 // A conversion skips white space and follows the grammar of its number over
-// exactly the bytes that scanf reads.  A plain decimal ("-12.5", "3e-7") is
-// converted here; any other outcome (hex floats, inf and nan spellings,
-// partial exponents, stray text) is handed to the C library's own fscanf
-// over a memory stream of those bytes, which is scanf by definition.  Only
-// the C library is used, so the drivers link with a plain C toolchain.
+// exactly the bytes that scanf reads, and converts what they come to where
+// they stand: a plain decimal ("-12.5", "3e-7") here, inf and nan by their
+// known values, a hex float by the C library's strtof over exactly the
+// bytes that scanf hands it, and a failure as scanf fails.  Only the C
+// library is used, so the drivers link with a plain C toolchain.
 #pragma once
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,15 +36,15 @@ public:
     bool read_float(float* out) { return convert(Conversion::Float, out); }
 
     // `count` "%f" conversions into out[0], out[1], ..., exactly as as many
-    // calls of read_float, at the cost of one pass over the input: a plain
-    // decimal that ends in white space within the buffer is converted where
-    // it stands; any other number goes through read_float.
+    // calls of read_float, at the cost of one pass over the input: a number
+    // that "%f" takes whole, up to white space within the buffer, is
+    // converted where it stands; anything else goes through read_float.
     void read_floats(float* out, std::size_t count)
     {
         std::size_t k = 0;
         while (k < count && !dry_) {
             const char* const from = input_.cursor();
-            const Converted done = convert_plain(from, input_.limit(), input_.limit(), out + k, count - k);
+            const Converted done = convert_tokens(from, input_.limit(), input_.limit(), out + k, count - k);
             // Each conversion looked at the white space after its number too,
             // which the next one looks at again.
             scanned_ += static_cast<unsigned long long>(done.end - from) + done.count;
@@ -64,7 +63,7 @@ public:
     // written only where a conversion stores, so that the pages of elements
     // that nothing is read for stay untouched; other rows are cleared
     // wherever no conversion stores.  When the input is a regular file with
-    // 4 MiB or more left, its plain decimals are converted by as many
+    // 4 MiB or more left, the numbers that "%f" takes whole are converted by as many
     // threads as use_processors allows (parallel_rows.h); everything else,
     // as always.
     void read_rows(float* const* rows, std::size_t n, std::size_t m, bool zeroed = false)
@@ -207,16 +206,32 @@ private:
                 break;
             }
         }
-        char* first = input_.cursor();
-        if (const std::size_t length = number.plain()) {
+        char* const first = input_.cursor();
+        char* const last = first + number.taken();
+        input_.consume_to(last);
+        bool stored = true;
+        if (number.outcome() == Outcome::Plain) {
             if (kind == Conversion::Float)
-                *static_cast<float*>(out) = decimal_to_float(first, first + length);
+                *static_cast<float*>(out) = decimal_to_float(first, last);
             else
-                *static_cast<long*>(out) = decimal_to_long(first, first + length);
-            input_.consume_to(first + length);
-            return true;
+                *static_cast<long*>(out) = decimal_to_long(first, last);
+        } else if (kind == Conversion::Int) {
+            stored = false; // "%d" stores plain decimals alone
+        } else {
+            switch (float_of(number, first, static_cast<float*>(out))) {
+            case Stored::Value:
+                break;
+            case Stored::Nothing:
+                stored = false;
+                break;
+            case Stored::TooLong:
+                stored = by_strtof(first, last, static_cast<float*>(out));
+                break;
+            }
         }
-        return by_c_library(kind, out, number.examined());
+        if (!stored && last == first)
+            stuck_at(kind) = offset();
+        return stored;
     }
 
     // Skips white space up to the first byte of a number; false at the end
@@ -239,25 +254,19 @@ private:
         }
     }
 
-    // The C library reads the `length` bytes (at least one) that its scanf
-    // reads from here.
-    bool by_c_library(Conversion kind, void* out, std::size_t length)
+    // strtof over [first, last), which the buffer holds with a byte behind
+    // it that is overwritten for a moment; true when it read any of it.
+    static bool by_strtof(char* first, char* last, float* out)
     {
-        char* first = input_.cursor();
-        std::FILE* text = fmemopen(first, length, "r");
-        if (text == nullptr) {
-            input_.fail(errno != 0 ? errno : ENOMEM);
-            dry_ = true;
+        const char saved = *last;
+        *last = '\0';
+        char* stop;
+        const float value = std::strtof(first, &stop);
+        *last = saved;
+        if (stop == first)
             return false;
-        }
-        const int stored = kind == Conversion::Float ? std::fscanf(text, "%f", static_cast<float*>(out))
-                                                     : std::fscanf(text, "%ld", static_cast<long*>(out));
-        const long consumed = std::ftell(text);
-        std::fclose(text);
-        input_.consume_to(first + (consumed > 0 ? consumed : 0));
-        if (stored != 1 && consumed <= 0)
-            stuck_at(kind) = offset();
-        return stored == 1;
+        *out = value;
+        return true;
     }
 
     // Where a conversion of this kind last failed without consuming.

@@ -1,9 +1,11 @@
 // The conversion of plain decimals on its own, against the C library: the
 // digits taken eight at a time against a byte-by-byte reading with every
 // byte that can stop them, and the values against strtof (and strtol for
-// counts), bit for bit, on the forms that make correct rounding hard.
+// counts), bit for bit, on the forms that make correct rounding hard; hex
+// floats against strtof too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -116,6 +118,66 @@ TEST(DecimalToFloat, LongerThanAMebibyteGoesToStrtof)
     expect_strtof(one);
     expect_strtof(one + "e-1048570");
     expect_strtof(std::string("0.").append(zeros).append("15"));
+}
+
+// A hex float as strtof gives it: the text is what the grammar hands over,
+// a prefix [+-]0x and what follows as far as strtof may read.
+void expect_hex_as_strtof(const std::string& text)
+{
+    const float want = std::strtof(text.c_str(), nullptr);
+    const float got = scan::hex_to_float(text.data(), text.data() + text.size());
+    ASSERT_EQ(bits(want), bits(got)) << "hex_to_float(\"" << text << "\")";
+}
+
+TEST(HexToFloat, AwkwardValues)
+{
+    for (const char* text :
+         {"0x0", "-0x0p0", "0x", "0x.", "0x.p5", "0x1", "0x1p", "0x1p+", "0x1p-", "-0x1.8", "0x.8p1", "0X1P-149",
+          "0x1p-150", "0x1.0000000001p-150", "0x1.8p-149", "0x1p-151", "0x0.000002p-126", "0x0.000003p-126",
+          "0x1.fffffcp-127", "0x1.fffffep-127", "0x1.ffffffp-127", "0x1.fffffep127", "0x1.fffffefp127",
+          "0x1.ffffffp127", "0x1p128", "0x1p999999999999", "0x1p-999999999999", "0x1.000001p0", "0x1.0000010000001p0",
+          "0x1.0000018p0", "0x1.000003p0", "0xffffffffffffffff", "0xffffffffffffffffff", "0x123456789abcdef0123p-70",
+          "0x0000000000000000000000001p0", "0x.0000000000000000000000001p100", "0x8000008", "0x8000008.000000000001"})
+        expect_hex_as_strtof(text);
+}
+
+// Every float written with %a, and the points halfway between two floats
+// (exact in a double), with a far digit either way, and random digits.
+TEST(HexToFloat, RandomValuesAndHalfwayPoints)
+{
+    std::mt19937 random(17);
+    char text[160];
+    for (int trial = 0; trial < 100000; ++trial) {
+        const std::uint32_t b = static_cast<std::uint32_t>(random());
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        if (std::isnan(f))
+            continue;
+        std::snprintf(text, sizeof text, "%a", static_cast<double>(f));
+        if (!std::isinf(f))
+            expect_hex_as_strtof(text);
+        const double half = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2;
+        if (std::isfinite(half)) {
+            std::snprintf(text, sizeof text, "%a", half);
+            const std::string s = text;
+            expect_hex_as_strtof(s);
+            if (s.find('.') != std::string::npos)
+                for (const char* far : {"00000001", "0000000000000000000000001"}) {
+                    std::string nudged = s;
+                    expect_hex_as_strtof(nudged.insert(s.find('p'), far));
+                }
+        }
+        std::string r = random() % 2 ? "-0x" : "0x";
+        for (int k = random() % 30; k > 0; --k)
+            r += "0123456789abcdefABCDEF."[random() % 23];
+        const std::size_t point = r.find('.');
+        if (point != std::string::npos)
+            r.erase(std::remove(r.begin() + static_cast<long>(point) + 1, r.end(), '.'), r.end());
+        r.append("p").append(std::to_string(static_cast<int>(random() % 400) - 250));
+        expect_hex_as_strtof(r);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST(DecimalToLong, AsStrtolGivesIt)

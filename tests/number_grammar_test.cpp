@@ -5,11 +5,14 @@
 // a text plain only when fscanf stores it and consumes exactly that much.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 
+#include "decimal.h"
 #include "number_grammar.h"
 
 namespace {
@@ -26,6 +29,7 @@ struct ByFscanf {
     bool stored;
     long consumed;
     std::size_t read; // bytes the conversion took from the stream
+    std::uint32_t bits; // of the float stored
 };
 
 // fscanf on `text` with no buffer, so that each byte it reads is one it asks
@@ -55,7 +59,7 @@ ByFscanf by_fscanf(const std::string& text, Conversion kind)
     const bool stored = (kind == Conversion::Float ? std::fscanf(in, "%f", &f) : std::fscanf(in, "%ld", &l)) == 1;
     const long consumed = std::ftell(in);
     std::fclose(in);
-    return {stored, consumed, source.delivered};
+    return {stored, consumed, source.delivered, stored && kind == Conversion::Float ? std::bit_cast<std::uint32_t>(f) : 0};
 }
 
 // The grammar over `text`, fed in pieces of `piece` bytes, then the end.
@@ -84,6 +88,15 @@ void expect_as_fscanf(const std::string& text, Conversion kind)
         if (g.plain() > 0) {
             ASSERT_TRUE(expected.stored) << conversion << " of \"" << text << "\" is called plain";
             ASSERT_EQ(expected.consumed, static_cast<long>(g.plain())) << conversion << " of \"" << text << "\"";
+        }
+        // What the conversion comes to, converted as the reader converts it.
+        ASSERT_EQ(expected.consumed, static_cast<long>(g.taken())) << conversion << " of \"" << text << "\"";
+        float value = 0;
+        const bool stored = kind == Conversion::Float ? scan::float_of(g, text.data(), &value) == scan::Stored::Value
+                                                      : g.outcome() == scan::Outcome::Plain;
+        ASSERT_EQ(expected.stored, stored) << conversion << " of \"" << text << "\"";
+        if (stored && kind == Conversion::Float) {
+            ASSERT_EQ(expected.bits, std::bit_cast<std::uint32_t>(value)) << "%f of \"" << text << "\"";
         }
     }
 }
@@ -129,7 +142,13 @@ TEST(NumberGrammar, SpelledOutSpecialsAndHex)
 {
     for (const char* text : {"infinity", "INFINITY ", "-Infinity1", "infinit", "infinitx", "infinix", "+nan(1)",
                              "NAN", "0x1.fffffep127 ", "0X.8P-3", "0x1p+", "0x1e+3", "0xp1", "0x.p1", "-0x1P-149",
-                             "1.5e+10x", "123456789012345678901234567890.5e-3 "})
+                             "1.5e+10x", "123456789012345678901234567890.5e-3 ",
+                             // values: signs of nan, infinity and zero; hex rounding at halfway points,
+                             // below the least normal and past the largest float; cut-off exponents
+                             "-nan", "-NaN ", "-inf", "+INF ", "-0x0p0", "0x1.000001p0", "0x1.0000018p0",
+                             "0x1.0000008p0", "0x1.ffffffp127", "0x1.fffffe8p127", "0x1p128", "0x1p99999",
+                             "0x1p-150", "0x1.8p-149", "0x1.000001p-149", "-0x0.000002p-126", "0xffffffffffp0",
+                             "0x1.p", "0x.8", "-0x.", "0x", "-0x ", "0x1e", "2e", "-2e+", ".e1", "-.5e"})
         for (Conversion kind : {Conversion::Float, Conversion::Int})
             expect_as_fscanf(text, kind);
 }
