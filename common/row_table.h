@@ -1,9 +1,14 @@
-// What the matrix drivers share: building row tables whose unread elements
-// hold 0.0, and refusing a matrix that this process cannot hold.  Only the
-// C library is used, so the drivers link with a plain C toolchain.
+// What the matrix drivers share: building zero-filled row tables, and
+// refusing a matrix that this process cannot hold.  Only the C library is
+// used, so the drivers link with a plain C toolchain.
 #pragma once
 
+#include <malloc.h>
+#include <sys/mman.h>
+
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,28 +65,13 @@ inline void* not_allocated(unsigned long long bytes, Refusal* why)
     return nullptr;
 }
 
-// Rows from this size on come from calloc, whose large blocks are fresh
-// pages that stay untouched, and cost no time and no memory, until
-// something is stored in them; smaller rows, whose pages the allocator
-// touches anyway, come uninitialized unless asked for zeros, so that they
-// are first written where they are filled in, on the reader's threads.
-constexpr std::size_t zeroed_from = std::size_t(128) << 10;
-
-// Whether rows of m elements come zero-filled when not asked to.
-inline bool comes_zeroed(int m)
+// A zero-filled row of `count` floats; nullptr when there is no memory for
+// it.  calloc knows the fresh memory it takes from the system to be zero
+// and clears only what it hands out again.
+inline float* floats(int count)
 {
-    return m > 0 && static_cast<std::size_t>(m) * sizeof(float) >= zeroed_from;
-}
-
-// A row of `count` floats: zero-filled when `zeroed` or large, so that an
-// element that nothing writes holds 0.0.  nullptr, and why in *why, when
-// there is no memory for it.
-inline float* floats(int count, bool zeroed, Refusal* why)
-{
-    const std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 0;
-    const std::size_t bytes = (length > 0 ? length : 1) * sizeof(float);
-    void* block = zeroed || comes_zeroed(count) ? std::calloc(bytes, 1) : std::malloc(bytes);
-    return static_cast<float*>(block != nullptr ? block : not_allocated(length * sizeof(float), why));
+    const std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 1;
+    return static_cast<float*>(std::calloc(length, sizeof(float)));
 }
 
 // A table of `count` row references, not yet filled in.
@@ -99,16 +89,50 @@ inline void release(float** a, std::size_t n)
     std::free(a);
 }
 
-// n separately allocated rows of m floats, as floats() makes them.
-// nullptr, and why in *why, when memory runs out on the way; what was
-// allocated by then is freed.
-inline float** table(std::size_t n, int m, bool zeroed, Refusal* why)
+// The allocator's thresholds as glibc sets them by default: blocks from
+// this size on are mapped on their own, and a heap's free top beyond it is
+// given back to the system.
+constexpr int default_threshold = 128 << 10;
+constexpr std::size_t huge_page = std::size_t(2) << 20;
+
+// Makes room in the heap for `bytes` of rows at once, in memory that the
+// kernel may back with transparent huge pages: the rows' first touch (the
+// allocator's headers between them, and their zeros) then faults a page
+// per 2 MiB instead of per 4 KiB, which the reader would otherwise wait for
+// row by row.  The block is taken whole and handed back to the heap's top,
+// from which the rows are then cut; where the kernel has no huge pages the
+// advice does nothing.
+inline void prepare_heap(unsigned long long bytes)
+{
+    if (bytes < 2 * huge_page || bytes > (1ull << 40))
+        return;
+    mallopt(M_MMAP_THRESHOLD, INT_MAX); // from the heap, however large
+    mallopt(M_TRIM_THRESHOLD, INT_MAX); // and kept there once freed
+    if (void* block = std::malloc(static_cast<std::size_t>(bytes))) {
+        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + huge_page - 1) & ~(huge_page - 1);
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(huge_page - 1);
+        if (begin < end)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        std::free(block);
+    }
+    mallopt(M_MMAP_THRESHOLD, default_threshold);
+    mallopt(M_TRIM_THRESHOLD, default_threshold);
+}
+
+// n separately allocated, zero-filled rows of m floats.  nullptr, and why
+// in *why, when memory runs out on the way; what was allocated by then is
+// freed.
+inline float** table(std::size_t n, int m, Refusal* why)
 {
     float** a = references(n, why);
-    for (std::size_t i = 0; i < n && a != nullptr; ++i)
-        if ((a[i] = floats(m, zeroed, why)) == nullptr) {
+    if (a == nullptr)
+        return nullptr;
+    if (row_bytes(m) < static_cast<unsigned long long>(default_threshold))
+        prepare_heap(n * row_bytes(m));
+    for (std::size_t i = 0; i < n; ++i)
+        if ((a[i] = floats(m)) == nullptr) {
             release(a, i);
-            return nullptr;
+            return static_cast<float**>(not_allocated(row_bytes(m) - 32, why));
         }
     return a;
 }
