@@ -11,6 +11,9 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+
+#include "creep.h"
 #include "kernel_guard.h"
 #include "lanes.h"
 
@@ -34,6 +37,31 @@ inline bool same_bits(__m128 a, __m128 b)
 inline float lane3(__m128 v)
 {
     return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+
+// Moves the four powers on by as many blocks as all of them creep exactly,
+// up to `most`, when that is at least `least`; returns how many (0: none).
+inline std::uint64_t creep_lanes(__m128& power, float step, std::uint64_t most, std::uint64_t least)
+{
+    const std::uint32_t step_bits = std::bit_cast<std::uint32_t>(step);
+    const bool up = (step_bits >> 23) == 127;
+    if (!up && (step_bits >> 23) != 126)
+        return 0;
+    alignas(16) float lane[4];
+    _mm_store_ps(lane, power);
+    creep::Run c[4];
+    std::uint64_t blocks = most;
+    for (int i = 0; i < 4; ++i) {
+        c[i] = creep::run_of(lane[i], step_bits);
+        if (c[i].blocks < blocks)
+            blocks = c[i].blocks;
+    }
+    if (blocks < least)
+        return 0;
+    for (int i = 0; i < 4; ++i)
+        lane[i] = creep::after(c[i], blocks, up);
+    power = _mm_load_ps(lane);
+    return blocks;
 }
 
 } // namespace
@@ -80,8 +108,29 @@ extern "C" void Kosinus(int n, float* out, float x)
     // block now makes its sum and power lanes from the last ones by the same
     // rule, so once a block leaves all eight lanes as they were, bit for
     // bit, every later block would too: those blocks are done at once.
+    //
+    // After one such block the sum no longer changes while the powers stay
+    // finite (a zero term leaves every sum but a zero as it is, and a zero
+    // as the block left it), so the blocks in which all four powers creep
+    // (creep.h) are done at once, and only the blocks between, where a
+    // power changes binade, meets a tie or overflows, are done one by one.
+    // The counting assumes rounding to nearest without flushing subnormals
+    // to zero, as the process starts; under any other mode every block is
+    // done.  A try costs about as much as 30 blocks, so where creeping
+    // blocks are fewer, tries wait longer and longer.
     const __m128 zero = _mm_setzero_ps();
+    const bool may_creep = (_mm_getcsr() & 0xE040) == 0; // rounding control, flush to zero, denormals are zero
+    constexpr std::uint64_t least = 32, longest_wait = 4096;
+    std::uint64_t wait = 2, backoff = least; // the first block settles the sum
     for (; remaining >= 4; remaining -= 4) {
+        if (may_creep && --wait == 0) {
+            const std::uint64_t blocks = creep_lanes(power, x8, remaining / 4, least);
+            wait = blocks > 0 ? 1 : backoff;
+            backoff = blocks > 0 ? least : backoff < longest_wait ? 2 * backoff : backoff;
+            remaining -= static_cast<unsigned>(4 * blocks);
+            if (remaining < 4)
+                break;
+        }
         const __m128 next_sum = _mm_add_ps(sum, _mm_mul_ps(zero, power));
         const __m128 next_power = _mm_mul_ps(power, step);
         const bool unchanged = same_bits(next_sum, sum) && same_bits(next_power, power);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "sse_kernels.h"
 
@@ -159,6 +160,30 @@ TEST(Kosinus, AgreesWithScalarModelAtLargeCounts)
     for (const float x : sweep_x)
         for (const int n : {65536, 1000001, 3000003})
             expect_model(n, x);
+}
+
+// Just above and below ±1 the powers creep through their binades for many
+// blocks, which the kernel counts rather than runs: the counting must leave
+// every bit as running them does, through ties, binade changes, overflow to
+// infinity (and the NaN that the sum then takes) and the slide into
+// subnormals, for the steps nearest 1 and those thousands of ulps away.
+TEST(Kosinus, AgreesWithScalarModelJustAroundOne)
+{
+    std::vector<int> offsets;
+    for (int k = 1; k <= 64; ++k)
+        offsets.push_back(k);
+    for (int k = 64; k <= 4000; k += 37)
+        offsets.push_back(k);
+    for (const int k : offsets)
+        for (const float one : {1.0f, -1.0f})
+            for (const int sign : {1, -1}) {
+                const std::uint32_t b = bits(one) + static_cast<std::uint32_t>(sign * k);
+                float x;
+                std::memcpy(&x, &b, sizeof x);
+                expect_model(4 * 150001 + k % 4, x);
+                if (HasFailure())
+                    return;
+            }
 }
 
 TEST(Kosinus, EvenInX)
