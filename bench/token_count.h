@@ -19,7 +19,7 @@ struct TokenCounter {
     {
         std::size_t k = 0;
         for (; k + 16 <= n; k += 16) {
-            const unsigned blank = scan::parallel::white_space(p + k);
+            const unsigned blank = scan::white_space(p + k);
             tokens += static_cast<std::size_t>(__builtin_popcount(~blank & (blank << 1 | before) & 0xFFFF));
             before = blank >> 15;
         }

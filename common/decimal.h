@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
 #include <fast_float/fast_float.h>
 
 #include "number_grammar.h"
@@ -72,6 +73,16 @@ inline const char* digits(const char* p, const char* limit, std::uint64_t* w)
     for (; p < limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
         *w = *w * 10 + static_cast<unsigned>(*p - '0');
     return p;
+}
+
+// Which of the 16 bytes at p are white space, a bit each: ' ', or '\t' to
+// '\r', that is below five from '\t', compared signed after a shift by 128.
+inline unsigned white_space(const char* p)
+{
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                       _mm_cmplt_epi8(_mm_sub_epi8(b, _mm_set1_epi8(9 - 128)), _mm_set1_epi8(5 - 128)));
+    return static_cast<unsigned>(_mm_movemask_epi8(space));
 }
 
 // Reads the longest plain decimal at p, which is before `limit`, looking no
@@ -328,19 +339,82 @@ struct Converted {
     const char* next;
 };
 
+// The plain decimal [p, p + length), when it has at most seven digits
+// before a point and at most seven after it, into *out; false for any
+// other token.  The 18 bytes from p must be readable.  Its digits are taken
+// as parse_plain takes them, eight bytes at a time, and without a look at
+// the byte after them, whose place is known.
+inline bool short_decimal(const char* p, std::size_t length, float* out)
+{
+    static constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const char* q = p + ((*p == '-') | (*p == '+'));
+    std::uint64_t w = 0;
+    const int whole = eight_digits(q, &w);
+    q += whole;
+    int fraction = 0;
+    if (*q == '.') {
+        std::uint64_t f = 0;
+        fraction = eight_digits(q + 1, &f);
+        w = w * scale[fraction] + f;
+        q += 1 + fraction;
+    }
+    if (whole == 8 || fraction == 8 || whole + fraction == 0 || q != p + length)
+        return false;
+    PlainDecimal d;
+    d.digits = w;
+    d.exponent = -fraction;
+    d.negative = *p == '-';
+    d.begin = p;
+    d.end = q;
+    *out = to_float(d);
+    return true;
+}
+
 // Converts, where they stand, the numbers from p on into out[0], out[1],
 // ... up to `count`, as long as each begins before `starts_before` and
 // white space follows it before `end`: what "%f" takes whole.  An element
 // whose conversion stores nothing is left as it is, or set to +0.0 when
 // `zero_unstored`.  The one reader and its threads both convert by it.
-// Not inlined: called once a row, its loop is compiled on its own, as fast
-// as where it was written out.
+//
+// Where 64 bytes and more lie ahead, their token bounds are found first,
+// 16 bytes at a time, so that the short decimals among them are converted
+// one beside the other rather than each after finding where the last one
+// ended; anything else, one token at a time.  p stands at a token's first
+// byte or after white space or a token, all along.  Not inlined: called
+// once a row, its loop is compiled on its own, as fast as where it was
+// written out.
 [[gnu::noinline]] inline Converted convert_tokens(const char* p, const char* starts_before, const char* end,
-                                                 float* out, std::size_t count, bool zero_unstored = false)
+                                                  float* out, std::size_t count, bool zero_unstored = false)
 {
+    constexpr std::ptrdiff_t block = 64, readable = block + 24;
     std::size_t k = 0;
-    const char* first = p;
-    for (; k < count; ++k) {
+    const char* last = p;  // the end of the last number converted
+    const char* first = p; // where the next one begins
+    while (k < count) {
+        if (starts_before - p >= block && end - p >= readable) {
+            const std::uint64_t blank = std::uint64_t(white_space(p)) | std::uint64_t(white_space(p + 16)) << 16 |
+                                        std::uint64_t(white_space(p + 32)) << 32 |
+                                        std::uint64_t(white_space(p + 48)) << 48;
+            std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
+            bool taken = true;
+            for (; starts != 0 && ends != 0 && k < count; starts &= starts - 1, ends &= ends - 1) {
+                const int s = __builtin_ctzll(starts), e = __builtin_ctzll(ends);
+                if (!short_decimal(p + s, static_cast<std::size_t>(e - s), out + k)) {
+                    taken = false;
+                    break;
+                }
+                last = p + e;
+                ++k;
+            }
+            // The rest of the block from its next token on, or all of it
+            // when white space ends it; a token longer than the block, one
+            // at a time.
+            const char* const from = p;
+            p = starts != 0 ? p + __builtin_ctzll(starts) : p + block;
+            first = p;
+            if ((taken && p != from) || k == count)
+                continue;
+        }
         first = p;
         while (first < starts_before && is_space(static_cast<unsigned char>(*first)))
             ++first;
@@ -349,14 +423,15 @@ struct Converted {
         PlainDecimal d;
         if (plain_token(first, end, &d)) {
             out[k] = to_float(d);
-            p = d.end;
-        } else if (const char* last = convert_other(first, end, out + k, zero_unstored)) {
-            p = last;
+            p = last = d.end;
+        } else if (const char* after = convert_other(first, end, out + k, zero_unstored)) {
+            p = last = after;
         } else {
             break;
         }
+        ++k;
     }
-    return {k, p, first};
+    return {k, last, first};
 }
 
 // [first, last) is a plain decimal; *last may be overwritten for a moment

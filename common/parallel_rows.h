@@ -62,16 +62,6 @@ inline unsigned bits_set(unsigned x)
     return (x + (x >> 8)) & 0x1F;
 }
 
-// Which of the 16 bytes at p are white space, a bit each: ' ', or '\t' to
-// '\r', that is below five from '\t', compared signed after a shift by 128.
-inline unsigned white_space(const char* p)
-{
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
-                                       _mm_cmplt_epi8(_mm_sub_epi8(b, _mm_set1_epi8(9 - 128)), _mm_set1_epi8(5 - 128)));
-    return static_cast<unsigned>(_mm_movemask_epi8(space));
-}
-
 // Token starts in p[0, n), 16 bytes at a time: a byte that is not white
 // space after one that is; *before says whether the byte before p is.
 inline std::size_t count_starts(const char* p, std::size_t n, unsigned* before)
