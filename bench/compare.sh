@@ -3,9 +3,12 @@
 # shapes ("%.6g" of values in [-1000, 1000], short integers, "%.9g"):
 # min_angle beside its peer, the same kernel behind one scanf call per
 # element (scanf_min_angle.cpp), and beside the floor of reading, read(2)
-# in 1 MiB pieces and an SSE2 count of the tokens (token_count.cpp); then
-# matrix_frame with a copying frame beside an fscanf/printf driver
-# (fscanf_matrix_frame.cpp) on a 1000 x 1000 in2.  Answers must agree;
+# in 1 MiB pieces and an SSE2 count of the tokens (token_count.cpp), from
+# a file with all processors, two and one, and from a pipe; min_angle on
+# files of inf, lone signs and mixed specials; cosine_series's largest
+# count beside a small one for x near 1; then matrix_frame with a copying
+# frame beside an fscanf/printf driver (fscanf_matrix_frame.cpp) on a
+# 1000 x 1000 in2.  Answers must agree;
 # hyperfine times everything in one run, GNU time takes the peak memory.
 # Builds in build-bench, a build directory of its own, and writes
 # min_angle.md and min_angle.png to build-bench/results; with --save, to
@@ -18,8 +21,8 @@ need_packages "${BUILD_PACKAGES[@]}" hyperfine gnuplot-nox time gawk
 
 build=$root/build-bench
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target min_angle scanf_min_angle token_count matrix_frame_copying \
-    fscanf_matrix_frame >/dev/null
+cmake --build "$build" -j "$(nproc)" --target min_angle cosine_series scanf_min_angle token_count \
+    matrix_frame_copying fscanf_matrix_frame >/dev/null
 bin=$build/bench
 ours=$build/min_angle/min_angle
 inputs=$build/bench/inputs
@@ -49,6 +52,27 @@ mean() { gawk -F, -v name="$2" '$1 == name { print $2 }' "$1"; }
 
 table=$results/min_angle.md
 data=$inputs/min_angle.dat
+inputs_table=$inputs/by_input.md
+{
+    echo "| shape | input, processors | min_angle (s) | / scanf per element | / floor |"
+    echo "|---|---|---|---|---|"
+} > "$inputs_table"
+
+# The rows of one shape by input and processors: the file with all of them,
+# with two (taskset -c 0-1) and with one; a pipe from cat with all and with
+# one, against the floor of reading the same pipe.
+by_input() {
+    gawk -F, -v shape="$1" 'NR > 1 { t[$1] = $2 } END {
+        name = shape == "int" ? "short integers" : "`" shape "`"
+        split("min_angle two one pipe pipe_one", run, " ")
+        split("file, all;file, `taskset -c 0-1`;file, `taskset -c 0`;`cat f \\|`, all;`cat f \\|`, `taskset -c 0`", what, ";")
+        for (k = 1; k <= 5; ++k) {
+            floor = run[k] ~ /^pipe/ ? t["pipe_floor"] : t["floor"]
+            printf "| %s | %s | %.3f | %.3f | %.2f |\n", name, what[k], t[run[k]], t[run[k]] / t["scanf"], t[run[k]] / floor
+        }
+        printf "| %s | two threads over one | %.2f x | | |\n", name, t["one"] / t["two"]
+    }' "$2" >> "$inputs_table"
+}
 {
     echo "| shape | input | elements | scanf per element (s) | min_angle (s) | read + token count (s) |" \
          "min_angle / scanf | min_angle / floor | peak memory | matrix in memory |"
@@ -69,7 +93,11 @@ for run in "%.6g 2100 6g" "int 3000 int" "%.9g 1800 9g"; do
     times=$inputs/times_$name.csv
     hyperfine --style basic --warmup 2 --runs 10 --export-csv "$times" \
         -n scanf "'$bin/scanf_min_angle' < '$file'" -n min_angle "'$ours' < '$file'" \
-        -n floor "'$bin/token_count' < '$file'" >&2
+        -n floor "'$bin/token_count' < '$file'" \
+        -n two "taskset -c 0-1 '$ours' < '$file'" -n one "taskset -c 0 '$ours' < '$file'" \
+        -n pipe "cat '$file' | '$ours'" -n pipe_one "cat '$file' | taskset -c 0 '$ours'" \
+        -n pipe_floor "cat '$file' | '$bin/token_count'" >&2
+    by_input "$shape" "$times"
     peak_kb=$(/usr/bin/time -f %M "$ours" < "$file" 2>&1 >/dev/null)
     # n rows of n floats with the allocator's header each, the row table, x.
     matrix_kb=$(( (n * (4 * n + 16) + 8 * n + 4 * n) / 1024 ))
@@ -80,6 +108,68 @@ for run in "%.6g 2100 6g" "int 3000 int" "%.9g 1800 9g"; do
     }' >> "$table"
     echo "\"$([ "$shape" = int ] && echo integers || echo "$shape")\" $(mean "$times" scanf) $(mean "$times" min_angle) $(mean "$times" floor)" >> "$data"
 done
+
+{ echo; cat "$inputs_table"; } >> "$table"
+
+# Tokens that are not plain decimals: missing values written as nan and
+# unbounded ones as inf, hex floats, lone signs, on a file and on a pipe.
+special_table=$inputs/special.md
+{
+    echo
+    echo "| tokens | elements | scanf per element (s) | min_angle, file (s) | / scanf | min_angle, \`cat f \\|\` (s) | / scanf |"
+    echo "|---|---|---|---|---|---|---|"
+} > "$special_table"
+for run in "inf 2559 4096" "- 639 4096" "mixed 5032 1000"; do
+    read -r token n m <<< "$run"
+    file=$inputs/special_$([ "$token" = - ] && echo sign || echo "$token").txt
+    if [ ! -s "$file" ]; then
+        # n rows of m and the vector: (n + 1) m tokens.
+        gawk -v n="$n" -v m="$m" -v token="$token" 'BEGIN {
+            printf "%d %d\n", n, m
+            split("1.5 -0x1p-3 nan 2e inf .", mixed, " ")
+            for (k = 0; k < (n + 1) * m; ++k)
+                printf "%s%s", token == "mixed" ? mixed[k % 6 + 1] : token, k % m == m - 1 ? "\n" : " "
+        }' > "$file"
+    fi
+    a=$("$ours" < "$file")
+    b=$("$bin/scanf_min_angle" < "$file")
+    if [ "$a" != "$b" ]; then
+        echo "different answers on $file: min_angle $a, scanf peer $b" >&2
+        exit 1
+    fi
+    times=$inputs/times_special.csv
+    hyperfine --style basic --warmup 1 --runs 5 --export-csv "$times" \
+        -n scanf "'$bin/scanf_min_angle' < '$file'" -n file "'$ours' < '$file'" -n pipe "cat '$file' | '$ours'" >&2
+    gawk -F, -v token="$token" -v e=$(((n + 1) * m)) 'NR > 1 { t[$1] = $2 } END {
+        name = token == "mixed" ? "`1.5 -0x1p-3 nan 2e inf .` repeated" : token == "-" ? "lone `-`" : "`" token "`"
+        printf "| %s | %d | %.3f | %.3f | %.3f | %.3f | %.3f |\n", name, e, t["scanf"], t["file"], t["file"] / t["scanf"],
+            t["pipe"], t["pipe"] / t["scanf"]
+    }' "$times" >> "$special_table"
+done
+cat "$special_table" >> "$table"
+
+# cosine_series with the largest count beside a small one, for x at a
+# number of ulps from 1 (cos is even, so -x is the same): where the powers
+# creep for long, the largest count costs most.
+cosine_table=$inputs/cosine.md
+{
+    echo
+    echo "| cosine_series x | n = 100 (ms) | n = 2147483647 (ms) | ratio |"
+    echo "|---|---|---|---|"
+} > "$cosine_table"
+for ulps in 0 1 -1 2 -2 4 -4 8 -8 16 -16 32 -32 46 64 -64 128 -128 256 -256 512 -512 4096 -4096 65536 -65536; do
+    x=$(gawk -v u="$ulps" 'BEGIN { printf "%.9g", 1 + u * (u > 0 ? 2 ^ -23 : 2 ^ -24) }')
+    printf '%s 100\n' "$x" > "$inputs/cos_small"
+    printf '%s 2147483647\n' "$x" > "$inputs/cos_large"
+    times=$inputs/times_cosine.csv
+    hyperfine --style basic --warmup 5 --runs 40 --export-csv "$times" \
+        -n small "'$build/cosine_series/cosine_series' < '$inputs/cos_small'" \
+        -n large "'$build/cosine_series/cosine_series' < '$inputs/cos_large'" >/dev/null 2>&1
+    gawk -F, -v x="$x" -v u="$ulps" 'NR > 1 { t[$1] = $2 } END {
+        printf "| %s (%+d ulps) | %.2f | %.2f | %.2f |\n", x, u, 1000 * t["small"], 1000 * t["large"], t["large"] / t["small"]
+    }' "$times" >> "$cosine_table"
+done
+cat "$cosine_table" >> "$table"
 
 # matrix_frame prints as much as it reads.
 frame_dir=$inputs/matrix_frame

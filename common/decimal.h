@@ -174,8 +174,8 @@ inline float to_float(const PlainDecimal& d)
 constexpr std::uint32_t infinity_bits = 0x7f800000u, nan_bits = 0x7fc00000u;
 
 // What a conversion stores: Value, in *out; Nothing, when it fails;
-// TooLong, for a number that strtof must read in place, as it is too long
-// to copy.
+// TooLong, for a decimal longer than long_decimal, which strtof reads in
+// place.
 enum class Stored { Value, Nothing, TooLong };
 
 // The value strtof gives the hex float [p, last), which begins [+-]0x:
@@ -247,7 +247,6 @@ inline float hex_to_float(const char* p, const char* last)
 
 // What "%f" stores for the bytes [first, first + g.taken()) of a
 // conversion whose grammar g is done.
-
 inline Stored float_of(const NumberGrammar& g, const char* first, float* out)
 {
     switch (g.outcome()) {

@@ -65,8 +65,7 @@ public:
     // Once done: the length of the number when it is a plain decimal, "%d"'s
     // "[+-]digits" or "%f"'s "[+-]digits[.digits][(e|E)[+-]digits]" (digits
     // before or after the point, and digits after an exponent mark), which
-    // the conversion takes whole and stores; 0 for every other outcome,
-    // which the C library decides.
+    // the conversion takes whole and stores; 0 for every other outcome.
     std::size_t plain() const { return outcome_ == Outcome::Plain ? taken_ : 0; }
 
     // Once done: what the conversion comes to, how many bytes it consumes

@@ -5,10 +5,11 @@
 //
 // A conversion skips white space and follows the grammar of its number over
 // exactly the bytes that scanf reads, and converts what they come to where
-// they stand: a plain decimal ("-12.5", "3e-7") here, inf and nan by their
-// known values, a hex float by the C library's strtof over exactly the
-// bytes that scanf hands it, and a failure as scanf fails.  Only the C
-// library is used, so the drivers link with a plain C toolchain.
+// they stand: a plain decimal ("-12.5", "3e-7"), inf and nan by their
+// known values, a hex float by an exact rounding of its digits (strtof's,
+// over exactly the bytes that scanf hands it), and a failure as scanf
+// fails.  Only the C library is used, so the drivers link with a plain C
+// toolchain.
 #pragma once
 
 #include <cstdio>
@@ -63,9 +64,9 @@ public:
     // written only where a conversion stores, so that the pages of elements
     // that nothing is read for stay untouched; other rows are cleared
     // wherever no conversion stores.  When the input is a regular file with
-    // 4 MiB or more left, the numbers that "%f" takes whole are converted by as many
-    // threads as use_processors allows (parallel_rows.h); everything else,
-    // as always.
+    // 4 MiB or more left, the numbers that "%f" takes whole are converted
+    // by as many threads as use_processors allows (parallel_rows.h);
+    // everything else, as always.
     void read_rows(float* const* rows, std::size_t n, std::size_t m, bool zeroed = false)
     {
         const std::size_t count = n * m;
