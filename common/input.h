@@ -102,6 +102,7 @@ public:
     // descriptor (-1 for a stream without one or one that cannot seek) and
     // where the cursor stands in it.
     int seekable_descriptor() const { return start_ >= 0 ? fd_ : -1; }
+    int descriptor() const { return fd_; }
     off_t file_offset() const { return start_ + static_cast<off_t>(offset()); }
 
     // The cursor moves to `at` in the file, and reading goes on from there;
@@ -119,6 +120,22 @@ public:
             error_ = errno;
             at_end_ = true;
         }
+    }
+
+    // For reading a stream elsewhere: the cursor moves to `at` bytes from
+    // the start, where the `length` bytes of `rest` (from malloc, now the
+    // buffer's; at least one byte beyond them) come first, and the stream
+    // after them.  `error`: as for move_to.
+    void resume(unsigned long long at, char* rest, std::size_t length, int error)
+    {
+        std::free(buf_);
+        buf_ = rest;
+        capacity_ = rest != nullptr ? length + 1 : 0;
+        pos_ = 0;
+        end_ = length;
+        dropped_ = at;
+        at_end_ = error != 0;
+        error_ = error;
     }
 
 private:

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <emmintrin.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -78,6 +79,24 @@ inline std::size_t count_starts(const char* p, std::size_t n, unsigned* before)
         *before = blank;
     }
     return tokens;
+}
+
+// Token ends in p[0, n): white space after a byte that is not; *before
+// says whether the byte before p is white space.
+inline std::size_t count_ends(const char* p, std::size_t n, unsigned* before)
+{
+    std::size_t ends = 0, k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const unsigned blank = white_space(p + k);
+        ends += bits_set(blank & ~(blank << 1 | *before) & 0xFFFF);
+        *before = blank >> 15;
+    }
+    for (; k < n; ++k) {
+        const unsigned blank = is_space(static_cast<unsigned char>(p[k]));
+        ends += blank && !*before;
+        *before = blank;
+    }
+    return ends;
 }
 
 // How the threads read the file: pread, [at, at + n) into buffer, fewer
@@ -188,6 +207,14 @@ struct Shared {
     unsigned slices = 1;   // in a window: slices_per_thread for each thread
     unsigned named = 0;    // threads that know their number (under the barrier's lock)
     unsigned next[2] = {}; // the next slice to take, while reading and while converting
+    // A stream (a pipe) is read in order by one thread, a window at a
+    // time: the bytes at the buffer's start that the last window did not
+    // use (or that the one reader had read), and all that is in it.
+    bool stream = false;
+    std::size_t carry = 0, filled = 0;
+    off_t window_begin = 0;
+    bool stream_ended = false;
+    int stream_error = 0;
     Barrier barrier;
     Slice slice_of[most_slices];
     pthread_t ids[most_threads];
@@ -197,6 +224,19 @@ struct Shared {
 inline unsigned take(Shared& s, int step)
 {
     return __atomic_fetch_add(&s.next[step], 1u, __ATOMIC_RELAXED);
+}
+
+// The token starts after a slice's first byte, and whether that byte is
+// white space.
+inline void count_slice(Slice& mine, const char* p)
+{
+    mine.starts = 0;
+    mine.first_blank = true;
+    if (mine.got > 0) {
+        unsigned before = is_space(static_cast<unsigned char>(p[0]));
+        mine.first_blank = before;
+        mine.starts = count_starts(p + 1, static_cast<std::size_t>(mine.got) - 1, &before);
+    }
 }
 
 template <typename Source>
@@ -214,13 +254,52 @@ void read_slice(Shared& s, const Window& w, unsigned i)
     // A slice that comes back short (the file shrank) ends the window there.
     if (mine.got >= 0 && static_cast<std::size_t>(mine.got) < want)
         mine.error = -1;
-    mine.starts = 0;
-    mine.first_blank = true;
-    if (mine.got > 0) {
-        unsigned before = is_space(static_cast<unsigned char>(p[0]));
-        mine.first_blank = before;
-        mine.starts = count_starts(p + 1, static_cast<std::size_t>(mine.got) - 1, &before);
+    count_slice(mine, p);
+}
+
+// A stream's slice i, of the bytes that the window's reader put in the
+// buffer, counted.
+inline void stream_slice(Shared& s, unsigned i)
+{
+    Slice& mine = s.slice_of[i];
+    const std::size_t begin = i * s.slice;
+    mine.got = static_cast<ssize_t>(s.filled <= begin ? 0 : s.filled - begin < s.slice ? s.filled - begin : s.slice);
+    mine.error = i == 0 ? s.stream_error : 0;
+    count_slice(mine, s.buffer + begin);
+}
+
+// Reads a stream into the window's buffer after the bytes carried over,
+// up to the window's end, the stream's end or an error, or until the
+// tokens that end in it (white space follows them) are as many as the
+// elements still wanted: no conversion needs the bytes after those.  Once
+// some bytes have come, it waits for more no longer than a millisecond:
+// what the window holds is converted, and the next window waits, as the
+// one reader would, only when every token that has come is converted.
+inline void fill_window(Shared& s, const Window& w)
+{
+    const std::size_t window = s.slices * s.slice, wanted = s.count - w.element;
+    s.window_begin = w.begin;
+    std::size_t have = 0, ends = 0;
+    unsigned before = 1; // the byte before the window is white space, or a token begins with it
+    for (bool fresh = false;; fresh = true) {
+        ends += count_ends(s.buffer + have, s.carry - have, &before);
+        have = s.carry;
+        if (have == window || ends >= wanted || s.stream_ended)
+            break;
+        pollfd ready{s.fd, POLLIN, 0};
+        if (fresh && ::poll(&ready, 1, 1) == 0)
+            break;
+        const ssize_t got = ::read(s.fd, s.buffer + have, window - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            s.stream_error = got < 0 ? (errno != 0 ? errno : EIO) : 0;
+            s.stream_ended = true;
+            break;
+        }
+        s.carry += static_cast<std::size_t>(got);
     }
+    s.filled = s.carry;
 }
 
 // The tokens that begin in slice i before the plan's usable end.
@@ -261,7 +340,9 @@ inline Plan plan(const Shared& s, const Window& w)
         --plan.usable;
     for (unsigned i = 0; i < plan.used; ++i)
         plan.total += tokens_of(s, plan, i);
-    const bool full = plan.data == s.slices * s.slice && w.begin + static_cast<off_t>(plan.data) < s.file_end;
+    // A stream goes on until it ends, however much a window holds.
+    const bool full = s.stream ? !s.stream_ended
+                               : plan.data == s.slices * s.slice && w.begin + static_cast<off_t>(plan.data) < s.file_end;
     plan.another = full && plan.usable > 0 && w.element + plan.total < s.count;
     return plan;
 }
@@ -364,8 +445,16 @@ Resume work(Shared& s, unsigned t)
     s.barrier.wait(); // until it is known how many threads there are
     Window w{from, 0};
     for (;;) {
-        for (unsigned i; (i = take(s, 0)) < s.slices;)
-            read_slice<Source>(s, w, i);
+        if (s.stream) {
+            if (t == 0)
+                fill_window(s, w);
+            s.barrier.wait();
+            for (unsigned i; (i = take(s, 0)) < s.slices;)
+                stream_slice(s, i);
+        } else {
+            for (unsigned i; (i = take(s, 0)) < s.slices;)
+                read_slice<Source>(s, w, i);
+        }
         s.barrier.wait();
         if (t == 0) // no one takes a slice to read again before the next wait
             s.next[0] = 0;
@@ -380,6 +469,15 @@ Resume work(Shared& s, unsigned t)
         const Resume r = outcome(s, w, p);
         if (r.element != ~std::size_t(0))
             return r;
+        if (s.stream) {
+            s.barrier.wait(); // all have decided before the buffer moves on
+            // The next window begins with the bytes after the last white
+            // space, which the stream cannot give again.
+            if (t == 0) {
+                s.carry = s.filled - p.usable;
+                std::memmove(s.buffer, s.buffer + p.usable, s.carry);
+            }
+        }
         w = {r.at, w.element + p.total};
     }
 }
@@ -396,20 +494,33 @@ void* work_thread(void* argument)
     return nullptr;
 }
 
+// A stream to read in order instead of a file: the bytes after `from` that
+// the one reader had already taken from it, which come first; and, once
+// read() returns, the bytes it took past where the one reader goes on,
+// which it must read first (rest_length of them at rest, from malloc).
+struct Stream {
+    const char* prefix;
+    std::size_t prefix_length;
+    char* rest = nullptr;
+    std::size_t rest_length = 0;
+};
+
 // Converts into rows (of `columns` elements each) as many of the `count`
 // elements as the file at fd from offset `from` lets the threads decide,
 // and says where the one reader goes on.  At most `threads` threads, this
 // one among them, reading windows of `slice` bytes slices_per_thread times
 // for each.  Without memory for the window, or without a second thread, it
-// converts nothing.
+// converts nothing.  With `stream`, fd is read in order from `from` on (an
+// offset of the one reader's own), with no end known.
 template <typename Source = FileSource>
 Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t columns, std::size_t count,
-            unsigned threads, std::size_t slice = default_slice)
+            unsigned threads, std::size_t slice = default_slice, Stream* stream = nullptr)
 {
     const Resume nothing{0, from, 0, 0};
     if (threads > most_threads)
         threads = most_threads;
-    if (threads < 2 || slice == 0)
+    // A window holds the prefix whenever a second thread starts.
+    if (threads < 2 || slice == 0 || (stream != nullptr && stream->prefix_length > 2 * slices_per_thread * slice))
         return nothing;
     // Off the stack, which may be small: the slices and the threads' names.
     void* memory = std::malloc(sizeof(Shared));
@@ -428,6 +539,11 @@ Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t 
     s.slice = slice;
     s.buffer = buffer;
     s.from = from;
+    if (stream != nullptr) {
+        s.stream = true;
+        s.carry = stream->prefix_length;
+        std::memcpy(buffer, stream->prefix, stream->prefix_length);
+    }
     unsigned started = 0;
     for (; started + 1 < threads; ++started)
         if (limits::start_thread(&s.ids[started], work_thread<Source>, &s) != 0)
@@ -440,6 +556,17 @@ Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t 
         r = work<Source>(s, 0);
     for (unsigned k = 0; k < started; ++k)
         pthread_join(s.ids[k], nullptr);
+    if (stream != nullptr && started > 0 && r.error == 0 && r.at >= s.window_begin) {
+        const std::size_t used = static_cast<std::size_t>(r.at - s.window_begin);
+        const std::size_t rest = s.filled > used ? s.filled - used : 0;
+        stream->rest = static_cast<char*>(std::malloc(rest + 1));
+        if (stream->rest == nullptr) {
+            r.error = ENOMEM; // what the stream gave cannot be kept
+        } else {
+            std::memcpy(stream->rest, buffer + used, rest);
+            stream->rest_length = rest;
+        }
+    }
     s.~Shared();
     std::free(memory);
     std::free(buffer);

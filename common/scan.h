@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 
 #include "decimal.h"
@@ -163,7 +164,13 @@ private:
         const parallel::Resume none{0, 0, 0, 0};
         const int fd = input_.seekable_descriptor();
         struct stat about;
-        if (fd < 0 || ::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))
+        if (fd < 0) {
+            const int stream = input_.descriptor();
+            if (stream >= 0 && ::fstat(stream, &about) == 0 && S_ISFIFO(about.st_mode))
+                return read_stream_in_parallel(stream, rows, m, count);
+            return none;
+        }
+        if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))
             return none;
         const off_t from = input_.file_offset();
         const off_t left = about.st_size - from;
@@ -176,6 +183,28 @@ private:
         const parallel::Resume resume = parallel::read<Source>(fd, from, about.st_size, rows, m, count,
                                                                static_cast<unsigned>(threads), parallel_slice_);
         input_.move_to(resume.at, resume.error);
+        return resume;
+    }
+
+    // The elements of a pipe, by several threads: one reads it in order,
+    // all convert.  From 4 bytes of elements for each byte that a file
+    // would need to have left.
+    parallel::Resume read_stream_in_parallel(int fd, float* const* rows, std::size_t m, std::size_t count)
+    {
+        const parallel::Resume none{0, 0, 0, 0};
+        if (count < parallel_from_ / 4)
+            return none;
+        const long by_count = static_cast<long>(count >> 17) + 1;
+        const long threads = parallel_threads_ > 0 ? parallel_threads_ : processors_ < by_count ? processors_ : by_count;
+        if (threads < 2)
+            return none;
+        parallel::Stream stream{input_.cursor(), static_cast<std::size_t>(input_.limit() - input_.cursor())};
+        const off_t from = static_cast<off_t>(input_.offset());
+        const parallel::Resume resume = parallel::read<Source>(fd, from, std::numeric_limits<off_t>::max(), rows, m,
+                                                               count, static_cast<unsigned>(threads), parallel_slice_,
+                                                               &stream);
+        if (resume.element > 0 || resume.error != 0 || stream.rest != nullptr)
+            input_.resume(static_cast<unsigned long long>(resume.at), stream.rest, stream.rest_length, resume.error);
         return resume;
     }
 

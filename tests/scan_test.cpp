@@ -5,16 +5,20 @@
 // read through memory streams and through files, in chunks down to a byte.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "scan.h"
 #include "scan_outcomes.h"
@@ -178,6 +182,103 @@ void expect_same_in_parallel(const std::string& elements, std::size_t count, std
                                        << " threads, slices of " << slice << (zeroed ? ", zeroed rows" : "");
         EXPECT_EQ(expected.back().at, lseek(fileno(in), 0, SEEK_CUR)) << "where the reader left \"" << shown(text) << "\"";
         std::fclose(in);
+    }
+}
+
+// A pipe that a thread of its own writes `text` into, in pieces of up to
+// `piece` bytes (a pause now and then when `pauses`), and closes once the
+// text is written, or, with `hold`, only once told to or after ten
+// seconds, whichever comes first: a reader that waits for bytes no
+// conversion needs then ends late instead of never.
+class Pipe {
+public:
+    Pipe(std::string text, std::size_t piece, bool pauses, bool hold) : text_(std::move(text))
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+            std::abort();
+        read_end_ = fdopen(ends[0], "r");
+        writer_ = std::thread([this, fd = ends[1], piece, pauses, hold] {
+            std::mt19937 random(static_cast<unsigned>(text_.size()));
+            for (std::size_t at = 0; at < text_.size();) {
+                const std::size_t n = std::min(text_.size() - at, 1 + random() % piece);
+                if (write(fd, text_.data() + at, n) != static_cast<ssize_t>(n))
+                    break;
+                at += n;
+                if (pauses && random() % 8 == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (hold) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                released_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; });
+                held_too_long_ = !done_;
+            }
+            close(fd);
+        });
+    }
+    ~Pipe()
+    {
+        release();
+        writer_.join();
+        std::fclose(read_end_);
+    }
+    std::FILE* read_end() const { return read_end_; }
+    // The reader is done: a held pipe may close.
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+        released_.notify_all();
+    }
+    bool held_too_long()
+    {
+        release();
+        writer_.join();
+        writer_ = std::thread([] {});
+        return held_too_long_;
+    }
+
+private:
+    std::string text_;
+    std::FILE* read_end_;
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool done_ = false, held_too_long_ = false;
+};
+
+// As expect_same_in_parallel, from a pipe: one thread reads it in order,
+// all convert.  The counts are read in chunks of a few bytes, so that the
+// bytes the one reader has taken past them are few.
+void expect_same_from_pipe(const std::string& elements, std::size_t count, std::size_t columns, unsigned threads,
+                           std::size_t slice, std::size_t piece, bool pauses)
+{
+    const std::string text = "1 2 " + elements;
+    std::vector<Kind> kinds{D, D};
+    kinds.insert(kinds.end(), count, F);
+    const std::vector<Outcome> expected = by_fscanf(text, kinds);
+    const std::vector<std::uint32_t> bits = stored_bits(expected);
+    for (bool zeroed : {false, true}) {
+        Pipe pipe(text, piece, pauses, false);
+        std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, zeroed ? 0.0f : -7.25f));
+        std::vector<float*> table;
+        for (std::vector<float>& row : rows)
+            table.push_back(row.data());
+        scan::Reader reader(pipe.read_end(), 5);
+        reader.set_parallel(0, threads, slice);
+        long n, m;
+        reader.read_long(&n);
+        reader.read_long(&m);
+        reader.read_rows(table.data(), rows.size(), columns, zeroed);
+        EXPECT_FALSE(reader.failed());
+        for (std::size_t k = 0; k < count; ++k) {
+            std::uint32_t got;
+            std::memcpy(&got, &rows[k / columns][k % columns], sizeof got);
+            ASSERT_EQ(bits[k], got) << "element " << k << " of \"" << shown(text) << "\" from a pipe, " << threads
+                                    << " threads, slices of " << slice << (zeroed ? ", zeroed rows" : "");
+        }
+        EXPECT_EQ(expected.back().at, static_cast<long>(reader.offset()))
+            << "where the reader stands in \"" << shown(text) << "\" from a pipe";
     }
 }
 
@@ -383,6 +484,56 @@ TEST(Reader, ThreadsConvertAsFscanf)
                              "1 2 x 4 5 6 7 8 9 10 11 12", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18"})
         for (std::size_t slice : {1, 2, 4, 8})
             expect_same_in_parallel(text, 8, 4, 3, slice);
+}
+
+// A pipe is read by one thread in windows that the others convert: tokens
+// across slices and windows, numbers the threads leave to the one reader,
+// fewer numbers than wanted, and a writer that pauses, so that windows end
+// where the bytes that have come end.
+TEST(Reader, ThreadsConvertAPipeAsFscanf)
+{
+    std::mt19937 random(1908);
+    static const char* const gaps[] = {" ", "\n", "   ", "\t\r\n"};
+    for (int trial = 0; trial < 60; ++trial) {
+        std::string text;
+        const int tokens = 20 + trial * 7;
+        for (int k = 0; k < tokens; ++k) {
+            text += gaps[random() % 4];
+            text += trial % 4 == 0 ? token(random) : std::to_string(static_cast<int>(random() % 2001) - 1000) + "." +
+                                                         std::to_string(random() % 1000);
+        }
+        text += trial % 2 ? "\n" : "";
+        const std::size_t count = static_cast<std::size_t>(tokens - 5 + trial % 11) / 2 * 2;
+        for (std::size_t slice : {1, 3, 16, 4096})
+            expect_same_from_pipe(text, count, 2, 2 + trial % 4, slice, 1 + random() % 300, trial % 3 == 0);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The threads that read a pipe wait for no byte that no conversion needs:
+// the elements are all there, and the writer keeps the pipe open until the
+// reader is done.
+TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
+{
+    std::string text = "2 3\n";
+    for (int k = 0; k < 3000; ++k)
+        text += std::to_string(k % 97) + (k % 3 == 2 ? "\n" : " ");
+    for (std::size_t slice : {1, 64, 4096}) {
+        Pipe pipe(text, 700, false, true);
+        std::vector<std::vector<float>> rows(1000, std::vector<float>(3));
+        std::vector<float*> table;
+        for (std::vector<float>& row : rows)
+            table.push_back(row.data());
+        scan::Reader reader(pipe.read_end(), 5);
+        reader.set_parallel(0, 3, slice);
+        long n, m;
+        reader.read_long(&n);
+        reader.read_long(&m);
+        reader.read_rows(table.data(), rows.size(), 3, true);
+        EXPECT_FALSE(pipe.held_too_long()) << "slices of " << slice << ": waited for the writer to close the pipe";
+        EXPECT_EQ(89.0f, rows[999][2]);
+    }
 }
 
 // Reads the file as the threads do, but turns one byte of it between two
