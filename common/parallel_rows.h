@@ -1,27 +1,35 @@
-// Reading the elements of a regular file on several threads, for the
-// drivers' reader.  The file is worked through in windows of a few slices
-// per thread, which the threads take in turn: each slice is read into the
-// window's buffer and the tokens (runs of bytes that are not white space)
-// that begin in it counted, 16 bytes at a time; the counts say which
-// element each slice's first token is; then the slices' tokens are
-// converted in place, as long as "%f" takes each whole, up to the white
-// space after it (a plain decimal, a hex float, inf, nan, or a failure
-// such as a lone sign, which stores nothing).  A window ends after its last white
-// space, so that every token it converts lies whole in its buffer; the
-// bytes after it begin the next.
+// Reading the elements of a regular file or a pipe on several threads,
+// for the drivers' reader.  The input is worked through in windows of a
+// few slices per thread, which the threads take in turn: each slice is
+// read into the window's buffer and the tokens (runs of bytes that are not
+// white space) that begin in it counted, 16 bytes at a time; the counts
+// say which element each slice's first token is; then the slices' tokens
+// are converted in place, as long as "%f" takes each whole, up to the
+// white space after it (a plain decimal, a hex float, inf, nan, or a
+// failure such as a lone sign, which stores nothing).  A window ends after
+// its last white space, so that every token it converts lies whole in its
+// buffer; the bytes after it begin the next.
 //
 // Every byte that decides an element is read once, and both the count and
 // the conversion look at that one reading: a file that changes while it is
 // read gives the elements of what was read, never a count of one state and
 // values of another.  Windows stop once the elements wanted are converted,
 // so no more than a window is read past the last byte that scanf would
-// look at.  At the first token that "%f" does not take whole, at a file that ends
-// sooner than it did (it shrank), and at a window with no white space in
-// it, the one reader takes over and decides everything from there on,
-// exactly as before: what is stored, and where reading stops, are what
+// look at.  At the first token that "%f" does not take whole, at a file
+// that ends sooner than it did (it shrank), and at a window with no white
+// space in it, the one reader takes over and decides everything from there
+// on, exactly as before: what is stored, and where reading stops, are what
 // scanf gives.  Files are read with pread, so that an error of the file is
-// an error and not a signal.  Only the C library is used (its threads
-// included).
+// an error and not a signal.
+//
+// A pipe is read in order, by one thread, into two buffers in turn: while
+// the others convert one window, it reads the next one after the bytes
+// that the first did not use, then joins them.  It reads only while
+// elements are wanted that the bytes so far do not end, and once some
+// bytes have come it waits no more than a millisecond for others, so the
+// threads wait for a pipe only when the one reader would; what they took
+// past the one reader's place is handed back to it.  Only the C library is
+// used (its threads included).
 #pragma once
 
 #include <emmintrin.h>
@@ -35,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "decimal.h"
 #include "process_limits.h"
@@ -196,6 +205,16 @@ struct Plan {
     bool another = false; // a next window follows, from usable
 };
 
+constexpr std::size_t pipe_piece = std::size_t(64) << 10;
+
+// What a reading of a stream into a window's buffer left: the bytes in
+// it, and whether the stream ended, with an error or not.
+struct Fill {
+    std::size_t filled;
+    bool ended;
+    int error;
+};
+
 struct Shared {
     int fd;
     off_t file_end;
@@ -207,14 +226,23 @@ struct Shared {
     unsigned slices = 1;   // in a window: slices_per_thread for each thread
     unsigned named = 0;    // threads that know their number (under the barrier's lock)
     unsigned next[2] = {}; // the next slice to take, while reading and while converting
-    // A stream (a pipe) is read in order by one thread, a window at a
-    // time: the bytes at the buffer's start that the last window did not
-    // use (or that the one reader had read), and all that is in it.
+    // A stream (a pipe) is read in order by one thread: while the others
+    // convert a window, it reads the next into the other buffer, after the
+    // bytes of this one that follow its last white space; then it joins
+    // them.  The window's bytes, and whether it began with some that had
+    // just come (not only those carried over); where it begins; whether
+    // the stream has ended, or failed.  What was read ahead, of which the
+    // first ahead_carried bytes were carried over.
     bool stream = false;
+    char* other = nullptr;
     std::size_t carry = 0, filled = 0;
+    bool fresh = false;
     off_t window_begin = 0;
     bool stream_ended = false;
     int stream_error = 0;
+    bool read_ahead = false;
+    std::size_t ahead_carried = 0;
+    Fill ahead{0, false, 0};
     Barrier barrier;
     Slice slice_of[most_slices];
     pthread_t ids[most_threads];
@@ -268,38 +296,45 @@ inline void stream_slice(Shared& s, unsigned i)
     count_slice(mine, s.buffer + begin);
 }
 
-// Reads a stream into the window's buffer after the bytes carried over,
-// up to the window's end, the stream's end or an error, or until the
-// tokens that end in it (white space follows them) are as many as the
-// elements still wanted: no conversion needs the bytes after those.  Once
-// some bytes have come, it waits for more no longer than a millisecond:
-// what the window holds is converted, and the next window waits, as the
-// one reader would, only when every token that has come is converted.
-inline void fill_window(Shared& s, const Window& w)
+// Reads a stream into `buffer` after the `have` bytes it holds, up to the
+// window's end, the stream's end or an error, or until the tokens that end
+// in it (white space follows them) are as many as the elements `wanted`:
+// no conversion needs the bytes after those.  It waits for bytes only when
+// none have come (`fresh`: some had, before): after that no longer than a
+// millisecond each time, and what the buffer holds is converted.  So the
+// threads wait, as the one reader would, only when every token that has
+// come is converted.
+inline Fill fill(const Shared& s, char* buffer, std::size_t have, std::size_t wanted, bool fresh)
 {
-    const std::size_t window = s.slices * s.slice, wanted = s.count - w.element;
-    s.window_begin = w.begin;
-    std::size_t have = 0, ends = 0;
+    const std::size_t window = s.slices * s.slice;
+    Fill f{have, s.stream_ended, 0};
+    std::size_t ends = 0;
     unsigned before = 1; // the byte before the window is white space, or a token begins with it
-    for (bool fresh = false;; fresh = true) {
-        ends += count_ends(s.buffer + have, s.carry - have, &before);
-        have = s.carry;
-        if (have == window || ends >= wanted || s.stream_ended)
-            break;
+    for (std::size_t counted = 0;; fresh = true) {
+        // Tokens are counted once there could be as many as wanted: each
+        // takes two bytes with the white space after it.
+        if (f.filled / 2 + 1 >= wanted) {
+            ends += count_ends(buffer + counted, f.filled - counted, &before);
+            counted = f.filled;
+        }
+        if (f.filled == window || ends >= wanted || f.ended)
+            return f;
         pollfd ready{s.fd, POLLIN, 0};
         if (fresh && ::poll(&ready, 1, 1) == 0)
-            break;
-        const ssize_t got = ::read(s.fd, s.buffer + have, window - have);
+            return f;
+        // A pipe gives what it holds, 64 KiB by default; asked for much
+        // more, it gives it more slowly.
+        const std::size_t ask = window - f.filled < pipe_piece ? window - f.filled : pipe_piece;
+        const ssize_t got = ::read(s.fd, buffer + f.filled, ask);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            s.stream_error = got < 0 ? (errno != 0 ? errno : EIO) : 0;
-            s.stream_ended = true;
-            break;
+            f.error = got < 0 ? (errno != 0 ? errno : EIO) : 0;
+            f.ended = true;
+            return f;
         }
-        s.carry += static_cast<std::size_t>(got);
+        f.filled += static_cast<std::size_t>(got);
     }
-    s.filled = s.carry;
 }
 
 // The tokens that begin in slice i before the plan's usable end.
@@ -446,8 +481,13 @@ Resume work(Shared& s, unsigned t)
     Window w{from, 0};
     for (;;) {
         if (s.stream) {
-            if (t == 0)
-                fill_window(s, w);
+            if (t == 0) {
+                const Fill f = fill(s, s.buffer, s.carry, s.count - w.element, s.fresh);
+                s.filled = f.filled;
+                s.stream_ended = f.ended;
+                s.stream_error = f.error != 0 ? f.error : s.stream_error;
+                s.window_begin = w.begin;
+            }
             s.barrier.wait();
             for (unsigned i; (i = take(s, 0)) < s.slices;)
                 stream_slice(s, i);
@@ -461,6 +501,14 @@ Resume work(Shared& s, unsigned t)
         const Plan p = plan(s, w);
         if (p.error != 0)
             return {0, from, p.error, 0};
+        if (s.stream && t == 0) {
+            s.read_ahead = p.another;
+            if (p.another) {
+                s.ahead_carried = s.filled - p.usable;
+                std::memcpy(s.other, s.buffer + p.usable, s.ahead_carried);
+                s.ahead = fill(s, s.other, s.ahead_carried, s.count - w.element - p.total, true);
+            }
+        }
         for (unsigned i; (i = take(s, 1)) < p.used;)
             convert_slice(s, w, p, i);
         s.barrier.wait();
@@ -470,12 +518,14 @@ Resume work(Shared& s, unsigned t)
         if (r.element != ~std::size_t(0))
             return r;
         if (s.stream) {
-            s.barrier.wait(); // all have decided before the buffer moves on
-            // The next window begins with the bytes after the last white
-            // space, which the stream cannot give again.
+            s.barrier.wait(); // all have decided before the buffers turn
             if (t == 0) {
-                s.carry = s.filled - p.usable;
-                std::memmove(s.buffer, s.buffer + p.usable, s.carry);
+                std::swap(s.buffer, s.other);
+                s.carry = s.ahead.filled;
+                s.fresh = s.ahead.filled > s.ahead_carried;
+                s.stream_ended = s.ahead.ended;
+                s.stream_error = s.ahead.error;
+                s.read_ahead = false;
             }
         }
         w = {r.at, w.element + p.total};
@@ -519,8 +569,10 @@ Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t 
     const Resume nothing{0, from, 0, 0};
     if (threads > most_threads)
         threads = most_threads;
-    // A window holds the prefix whenever a second thread starts.
-    if (threads < 2 || slice == 0 || (stream != nullptr && stream->prefix_length > 2 * slices_per_thread * slice))
+    // A stream's two buffers take the memory of a file's one.  A window
+    // holds the prefix whenever a second thread starts.
+    const unsigned per_thread = stream != nullptr ? slices_per_thread / 2 : slices_per_thread;
+    if (threads < 2 || slice == 0 || (stream != nullptr && stream->prefix_length > 2 * per_thread * slice))
         return nothing;
     // Off the stack, which may be small: the slices and the threads' names.
     void* memory = std::malloc(sizeof(Shared));
@@ -541,7 +593,9 @@ Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t 
     s.from = from;
     if (stream != nullptr) {
         s.stream = true;
+        s.other = buffer + threads * per_thread * slice;
         s.carry = stream->prefix_length;
+        s.fresh = stream->prefix_length > 0;
         std::memcpy(buffer, stream->prefix, stream->prefix_length);
     }
     unsigned started = 0;
@@ -550,21 +604,26 @@ Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t 
             break;
     Resume r = nothing;
     s.threads = started + 1;
-    s.slices = s.threads * slices_per_thread;
+    s.slices = s.threads * per_thread;
     s.barrier.set_parties(started + 1);
     if (started > 0)
         r = work<Source>(s, 0);
     for (unsigned k = 0; k < started; ++k)
         pthread_join(s.ids[k], nullptr);
     if (stream != nullptr && started > 0 && r.error == 0 && r.at >= s.window_begin) {
+        // The window's bytes from where the one reader goes on, then those
+        // read ahead after the ones they carried over.
         const std::size_t used = static_cast<std::size_t>(r.at - s.window_begin);
         const std::size_t rest = s.filled > used ? s.filled - used : 0;
-        stream->rest = static_cast<char*>(std::malloc(rest + 1));
+        const std::size_t ahead = s.read_ahead ? s.ahead.filled - s.ahead_carried : 0;
+        stream->rest = static_cast<char*>(std::malloc(rest + ahead + 1));
         if (stream->rest == nullptr) {
             r.error = ENOMEM; // what the stream gave cannot be kept
         } else {
-            std::memcpy(stream->rest, buffer + used, rest);
-            stream->rest_length = rest;
+            std::memcpy(stream->rest, s.buffer + used, rest);
+            std::memcpy(stream->rest + rest, s.other + s.ahead_carried, ahead);
+            stream->rest_length = rest + ahead;
+            r.error = s.read_ahead ? s.ahead.error : 0;
         }
     }
     s.~Shared();
