@@ -6,7 +6,8 @@
 // converted 64-bit counter per term, which bounds the kernel as long as it
 // divides; once the coefficient is +0 the kernel goes on without dividing.
 // Kosinus with no terms is what a call costs: the CPUID query and the
-// state save and restore.
+// state save and restore.  Near 1, the largest count beside n = 100 for x
+// a number of ulps away.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -118,6 +119,33 @@ void BM_CoefficientChain(benchmark::State& state)
     per_term(state, n);
 }
 
+// The largest count for x a number of ulps above 1 (below 1, with a
+// negative number), beside n = 100 at the same x: just around 1 the powers
+// creep through their binades, and the blocks between the counted runs are
+// what the largest count still costs.
+void BM_KosinusNearOne(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const long ulps = state.range(1);
+    std::uint32_t bits = 0x3F800000u + static_cast<std::uint32_t>(ulps);
+    float x;
+    __builtin_memcpy(&x, &bits, sizeof x);
+    float out;
+    for (auto _ : state) {
+        Kosinus(n, &out, x);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void near_one(benchmark::internal::Benchmark* b)
+{
+    for (const long ulps : {1L, -1L, 8L, -8L, 16L, -16L, 32L, -32L, 46L, 64L, -64L, 128L, -128L, 256L, -256L, 512L,
+                            -512L, 4096L, -4096L, 65536L, -65536L})
+        for (const long n : {100L, 2147483647L})
+            b->Args({n, ulps});
+}
+
+BENCHMARK(BM_KosinusNearOne)->Apply(near_one)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Kosinus)->Args({0, 8})->Args({64, 8})->Args({4096, 8})->Args({1 << 20, 8})->Args({1 << 20, 400})->Args({1 << 20, 1 << 30});
 BENCHMARK(BM_Kosinus)->Args({200000000, 8})->Args({200000000, 1 << 30})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoefficientChain)->Arg(64)->Arg(4096)->Arg(1 << 20);
