@@ -130,22 +130,40 @@ std::FILE* file_of(const std::string& text)
 // the threads forced on however small the file, each reading `slice` bytes
 // of a window.  The rows start as garbage, or as zeros that the reader is
 // told of; either way an element that no conversion stores must hold +0.0.
-template <typename Source = scan::parallel::FileSource>
-std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::size_t columns, unsigned threads,
-                                       std::size_t slice, bool zeroed)
+// As the drivers read: two counts, then elements.
+std::vector<Kind> driver_kinds(std::size_t elements)
 {
-    std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, zeroed ? 0.0f : -7.25f));
+    std::vector<Kind> kinds{D, D};
+    kinds.insert(kinds.end(), elements, F);
+    return kinds;
+}
+
+// The row table over rows.
+std::vector<float*> table_of(std::vector<std::vector<float>>& rows)
+{
     std::vector<float*> table;
     for (std::vector<float>& row : rows)
         table.push_back(row.data());
+    return table;
+}
+
+template <typename Source = scan::parallel::FileSource>
+std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::size_t columns, unsigned threads,
+                                       std::size_t slice, bool zeroed, std::size_t chunk = std::size_t(1) << 20,
+                                       long* offset = nullptr)
+{
+    std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, zeroed ? 0.0f : -7.25f));
+    std::vector<float*> table = table_of(rows);
     {
-        scan::BasicReader<Source> reader(in);
+        scan::BasicReader<Source> reader(in, chunk);
         reader.set_parallel(0, threads, slice);
         long n, m;
         reader.read_long(&n);
         reader.read_long(&m);
         reader.read_rows(table.data(), rows.size(), columns, zeroed);
         EXPECT_FALSE(reader.failed());
+        if (offset != nullptr)
+            *offset = static_cast<long>(reader.offset());
     }
     std::vector<std::uint32_t> bits(count);
     for (std::size_t k = 0; k < count; ++k)
@@ -170,9 +188,7 @@ void expect_same_in_parallel(const std::string& elements, std::size_t count, std
                              std::size_t slice = std::size_t(1) << 20)
 {
     const std::string text = "1 2 " + elements;
-    std::vector<Kind> kinds{D, D};
-    kinds.insert(kinds.end(), count, F);
-    const std::vector<Outcome> expected = by_fscanf(text, kinds);
+    const std::vector<Outcome> expected = by_fscanf(text, driver_kinds(count));
     const std::vector<std::uint32_t> bits = stored_bits(expected);
     for (bool zeroed : {false, true}) {
         std::FILE* in = file_of(text);
@@ -254,40 +270,17 @@ void expect_same_from_pipe(const std::string& elements, std::size_t count, std::
                            std::size_t slice, std::size_t piece, bool pauses)
 {
     const std::string text = "1 2 " + elements;
-    std::vector<Kind> kinds{D, D};
-    kinds.insert(kinds.end(), count, F);
-    const std::vector<Outcome> expected = by_fscanf(text, kinds);
+    const std::vector<Outcome> expected = by_fscanf(text, driver_kinds(count));
     const std::vector<std::uint32_t> bits = stored_bits(expected);
     for (bool zeroed : {false, true}) {
         Pipe pipe(text, piece, pauses, false);
-        std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, zeroed ? 0.0f : -7.25f));
-        std::vector<float*> table;
-        for (std::vector<float>& row : rows)
-            table.push_back(row.data());
-        scan::Reader reader(pipe.read_end(), 5);
-        reader.set_parallel(0, threads, slice);
-        long n, m;
-        reader.read_long(&n);
-        reader.read_long(&m);
-        reader.read_rows(table.data(), rows.size(), columns, zeroed);
-        EXPECT_FALSE(reader.failed());
-        for (std::size_t k = 0; k < count; ++k) {
-            std::uint32_t got;
-            std::memcpy(&got, &rows[k / columns][k % columns], sizeof got);
-            ASSERT_EQ(bits[k], got) << "element " << k << " of \"" << shown(text) << "\" from a pipe, " << threads
-                                    << " threads, slices of " << slice << (zeroed ? ", zeroed rows" : "");
-        }
-        EXPECT_EQ(expected.back().at, static_cast<long>(reader.offset()))
-            << "where the reader stands in \"" << shown(text) << "\" from a pipe";
+        long at = -1;
+        const std::vector<std::uint32_t> got = in_parallel(pipe.read_end(), count, columns, threads, slice, zeroed, 5, &at);
+        for (std::size_t k = 0; k < count; ++k)
+            ASSERT_EQ(bits[k], got[k]) << "element " << k << " of \"" << shown(text) << "\" from a pipe, " << threads
+                                       << " threads, slices of " << slice << (zeroed ? ", zeroed rows" : "");
+        EXPECT_EQ(expected.back().at, at) << "where the reader stands in \"" << shown(text) << "\" from a pipe";
     }
-}
-
-// As the drivers read: two counts, then elements.
-std::vector<Kind> driver_kinds(std::size_t elements)
-{
-    std::vector<Kind> kinds{D, D};
-    kinds.insert(kinds.end(), elements, F);
-    return kinds;
 }
 
 class ReaderText : public testing::TestWithParam<const char*> {};
@@ -453,22 +446,29 @@ TEST(Reader, GeneratedTokensConvertAsFscanf)
     }
 }
 
+// `tokens` elements for the threads, after gaps of every kind: tokens of
+// every kind (`any`) or short decimals; on odd trials a newline ends them.
+std::string elements_for_threads(std::mt19937& random, int trial, int tokens, bool any)
+{
+    static const char* const gaps[] = {" ", "\n", "   ", "\t\r\n", "        "};
+    std::string text;
+    for (int k = 0; k < tokens; ++k) {
+        text += gaps[random() % 5];
+        text += any ? token(random)
+                    : std::to_string(static_cast<int>(random() % 2001) - 1000) + "." + std::to_string(random() % 1000);
+    }
+    return text + (trial % 2 ? "\n" : "");
+}
+
 // Threads that take ranges of every size, with tokens across their edges,
 // ranges of white space only, numbers the threads leave to the one reader,
 // and more or fewer numbers than wanted.
 TEST(Reader, ThreadsConvertAsFscanf)
 {
     std::mt19937 random(2712);
-    static const char* const gaps[] = {" ", "\n", "   ", "\t\r\n", "        "};
     for (int trial = 0; trial < 300; ++trial) {
-        std::string text;
         const int tokens = 20 + trial % 200;
-        for (int k = 0; k < tokens; ++k) {
-            text += gaps[random() % 5];
-            text += trial % 4 == 0 ? token(random) : std::to_string(static_cast<int>(random() % 2001) - 1000) + "." +
-                                                         std::to_string(random() % 1000);
-        }
-        text += trial % 2 ? "\n" : "";
+        const std::string text = elements_for_threads(random, trial, tokens, trial % 4 == 0);
         const std::size_t count = static_cast<std::size_t>(tokens - 5 + trial % 11) / 2 * 2;
         for (unsigned threads : {2u, 5u, 16u})
             expect_same_in_parallel(text, count, 2, threads);
@@ -493,16 +493,9 @@ TEST(Reader, ThreadsConvertAsFscanf)
 TEST(Reader, ThreadsConvertAPipeAsFscanf)
 {
     std::mt19937 random(1908);
-    static const char* const gaps[] = {" ", "\n", "   ", "\t\r\n"};
     for (int trial = 0; trial < 60; ++trial) {
-        std::string text;
         const int tokens = 20 + trial * 7;
-        for (int k = 0; k < tokens; ++k) {
-            text += gaps[random() % 4];
-            text += trial % 4 == 0 ? token(random) : std::to_string(static_cast<int>(random() % 2001) - 1000) + "." +
-                                                         std::to_string(random() % 1000);
-        }
-        text += trial % 2 ? "\n" : "";
+        const std::string text = elements_for_threads(random, trial, tokens, trial % 4 == 0);
         const std::size_t count = static_cast<std::size_t>(tokens - 5 + trial % 11) / 2 * 2;
         for (std::size_t slice : {1, 3, 16, 4096})
             expect_same_from_pipe(text, count, 2, 2 + trial % 4, slice, 1 + random() % 300, trial % 3 == 0);
@@ -522,9 +515,7 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
     for (std::size_t slice : {1, 64, 4096}) {
         Pipe pipe(text, 700, false, true);
         std::vector<std::vector<float>> rows(1000, std::vector<float>(3));
-        std::vector<float*> table;
-        for (std::vector<float>& row : rows)
-            table.push_back(row.data());
+        std::vector<float*> table = table_of(rows);
         scan::Reader reader(pipe.read_end(), 5);
         reader.set_parallel(0, 3, slice);
         long n, m;
