@@ -1,6 +1,6 @@
-// What the matrix drivers share: building zero-filled row tables, and
-// refusing a matrix that this process cannot hold.  Only the C library is
-// used, so the drivers link with a plain C toolchain.
+// What the matrix drivers share: building row tables whose unread elements
+// hold 0.0, and refusing a matrix that this process cannot hold.  Only the
+// C library is used, so the drivers link with a plain C toolchain.
 #pragma once
 
 #include <malloc.h>
@@ -65,13 +65,28 @@ inline void* not_allocated(unsigned long long bytes, Refusal* why)
     return nullptr;
 }
 
-// A zero-filled row of `count` floats; nullptr when there is no memory for
-// it.  calloc knows the fresh memory it takes from the system to be zero
-// and clears only what it hands out again.
-inline float* floats(int count)
+// Rows from this size on come from calloc, whose large blocks are fresh
+// pages that stay untouched, and cost no time and no memory, until
+// something is stored in them; smaller rows, whose pages the allocator
+// touches anyway, come uninitialized unless asked for zeros, so that they
+// are first written where they are filled in, on the reader's threads.
+constexpr std::size_t zeroed_from = std::size_t(128) << 10;
+
+// Whether rows of m elements come zero-filled when not asked to.
+inline bool comes_zeroed(int m)
 {
-    const std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 1;
-    return static_cast<float*>(std::calloc(length, sizeof(float)));
+    return m > 0 && static_cast<std::size_t>(m) * sizeof(float) >= zeroed_from;
+}
+
+// A row of `count` floats: zero-filled when `zeroed` or large, so that an
+// element that nothing writes holds 0.0.  nullptr, and why in *why, when
+// there is no memory for it.
+inline float* floats(int count, bool zeroed, Refusal* why)
+{
+    const std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 0;
+    const std::size_t bytes = (length > 0 ? length : 1) * sizeof(float);
+    void* block = zeroed || comes_zeroed(count) ? std::calloc(bytes, 1) : std::malloc(bytes);
+    return static_cast<float*>(block != nullptr ? block : not_allocated(length * sizeof(float), why));
 }
 
 // A table of `count` row references, not yet filled in.
@@ -97,7 +112,7 @@ constexpr std::size_t huge_page = std::size_t(2) << 20;
 
 // Makes room in the heap for `bytes` of rows at once, in memory that the
 // kernel may back with transparent huge pages: the rows' first touch (the
-// allocator's headers between them, and their zeros) then faults a page
+// allocator's headers between them, and their elements) then faults a page
 // per 2 MiB instead of per 4 KiB, which the reader would otherwise wait for
 // row by row.  The block is taken whole and handed back to the heap's top,
 // from which the rows are then cut; where the kernel has no huge pages the
@@ -119,20 +134,18 @@ inline void prepare_heap(unsigned long long bytes)
     mallopt(M_TRIM_THRESHOLD, default_threshold);
 }
 
-// n separately allocated, zero-filled rows of m floats.  nullptr, and why
-// in *why, when memory runs out on the way; what was allocated by then is
-// freed.
-inline float** table(std::size_t n, int m, Refusal* why)
+// n separately allocated rows of m floats, as floats() makes them.
+// nullptr, and why in *why, when memory runs out on the way; what was
+// allocated by then is freed.
+inline float** table(std::size_t n, int m, bool zeroed, Refusal* why)
 {
     float** a = references(n, why);
-    if (a == nullptr)
-        return nullptr;
-    if (row_bytes(m) < static_cast<unsigned long long>(default_threshold))
+    if (a != nullptr && row_bytes(m) < static_cast<unsigned long long>(default_threshold))
         prepare_heap(n * row_bytes(m));
-    for (std::size_t i = 0; i < n; ++i)
-        if ((a[i] = floats(m)) == nullptr) {
+    for (std::size_t i = 0; i < n && a != nullptr; ++i)
+        if ((a[i] = floats(m, zeroed, why)) == nullptr) {
             release(a, i);
-            return static_cast<float**>(not_allocated(row_bytes(m) - 32, why));
+            return nullptr;
         }
     return a;
 }

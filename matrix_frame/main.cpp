@@ -32,18 +32,18 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     if (Refusal r = rows::beyond(may.memory, "the two matrices", rows::size_sum(matrix, matrix)))
         return r;
 
-    // Both come zero-filled: a for the elements that no conversion stores,
-    // b as the zero matrix that frame is promised.
+    // read_rows stores 0.0 in a where no conversion stores; b is the zero
+    // matrix that frame is promised.
     Refusal why;
-    float** a = rows::table(rows::count_of(n), m, &why);
-    float** b = a != nullptr ? rows::table(rows::count_of(n), m, &why) : nullptr;
+    float** a = rows::table(rows::count_of(n), m, false, &why);
+    float** b = a != nullptr ? rows::table(rows::count_of(n), m, true, &why) : nullptr;
     if (b == nullptr)
         return why;
 
     // One "%f" conversion per element; a count below zero reads nothing, as
     // it makes every loop run no times.
     if (n > 0 && m > 0)
-        elements.read_rows(a, static_cast<std::size_t>(n), static_cast<std::size_t>(m), true);
+        elements.read_rows(a, static_cast<std::size_t>(n), static_cast<std::size_t>(m), rows::comes_zeroed(m));
     // A file that ended is read as far as it goes; one that broke off is
     // not the matrix.
     if (elements.failed())

@@ -44,14 +44,14 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
         return r;
 
     // One "%f" conversion per element, in the input's order: the rows of a,
-    // then x as one row more, which come zero-filled for the elements that
-    // no conversion stores.
+    // then x as one row more.  read_rows stores 0.0 where no conversion
+    // stores.
     Refusal why;
     const std::size_t count = static_cast<std::size_t>(n) + 1;
-    const Elements elements{rows::table(count, m, &why), count, may.free_memory};
+    const Elements elements{rows::table(count, m, false, &why), count, may.free_memory};
     if (elements.table == nullptr)
         return why;
-    reader.read_rows(elements.table, count, static_cast<std::size_t>(m), true);
+    reader.read_rows(elements.table, count, static_cast<std::size_t>(m), rows::comes_zeroed(m));
     // Input that ended is read as far as it goes; input that broke off is
     // not an answer.
     if (reader.failed())
