@@ -187,8 +187,9 @@ private:
     }
 
     // The elements of a pipe, by several threads: one reads it in order,
-    // all convert.  From 4 bytes of elements for each byte that a file
-    // would need to have left.
+    // all convert.  A pipe's length is not known, so it is read so once the
+    // elements wanted take as much memory as a file would need to have
+    // left (a million of them), with a thread for each 128 Ki elements.
     parallel::Resume read_stream_in_parallel(int fd, float* const* rows, std::size_t m, std::size_t count)
     {
         const parallel::Resume none{0, 0, 0, 0};
@@ -203,7 +204,7 @@ private:
         const parallel::Resume resume = parallel::read<Source>(fd, from, std::numeric_limits<off_t>::max(), rows, m,
                                                                count, static_cast<unsigned>(threads), parallel_slice_,
                                                                &stream);
-        if (resume.element > 0 || resume.error != 0 || stream.rest != nullptr)
+        if (stream.rest != nullptr || resume.error != 0)
             input_.resume(static_cast<unsigned long long>(resume.at), stream.rest, stream.rest_length, resume.error);
         return resume;
     }
