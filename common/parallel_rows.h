@@ -73,39 +73,33 @@ inline unsigned bits_set(unsigned x)
 }
 
 // Token starts in p[0, n), 16 bytes at a time: a byte that is not white
-// space after one that is; *before says whether the byte before p is.
-inline std::size_t count_starts(const char* p, std::size_t n, unsigned* before)
+// space after one that is; or, with `ends`, token ends: white space after a
+// byte that is not.  *before says whether the byte before p is white space.
+inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, bool ends)
 {
-    std::size_t tokens = 0, k = 0;
+    std::size_t edges = 0, k = 0;
+    const unsigned kind = ends ? 0xFFFF : 0;
     for (; k + 16 <= n; k += 16) {
         const unsigned blank = white_space(p + k);
-        tokens += bits_set(~blank & (blank << 1 | *before) & 0xFFFF);
+        edges += bits_set((blank ^ (blank << 1 | *before)) & ~(blank ^ kind) & 0xFFFF);
         *before = blank >> 15;
     }
     for (; k < n; ++k) {
         const unsigned blank = is_space(static_cast<unsigned char>(p[k]));
-        tokens += !blank && *before;
+        edges += blank != *before && blank == static_cast<unsigned>(ends);
         *before = blank;
     }
-    return tokens;
+    return edges;
 }
 
-// Token ends in p[0, n): white space after a byte that is not; *before
-// says whether the byte before p is white space.
+inline std::size_t count_starts(const char* p, std::size_t n, unsigned* before)
+{
+    return count_edges(p, n, before, false);
+}
+
 inline std::size_t count_ends(const char* p, std::size_t n, unsigned* before)
 {
-    std::size_t ends = 0, k = 0;
-    for (; k + 16 <= n; k += 16) {
-        const unsigned blank = white_space(p + k);
-        ends += bits_set(blank & ~(blank << 1 | *before) & 0xFFFF);
-        *before = blank >> 15;
-    }
-    for (; k < n; ++k) {
-        const unsigned blank = is_space(static_cast<unsigned char>(p[k]));
-        ends += blank && !*before;
-        *before = blank;
-    }
-    return ends;
+    return count_edges(p, n, before, true);
 }
 
 // How the threads read the file: pread, [at, at + n) into buffer, fewer
