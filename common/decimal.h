@@ -85,6 +85,23 @@ inline unsigned white_space(const char* p)
     return static_cast<unsigned>(_mm_movemask_epi8(space));
 }
 
+// The exponent after an exponent mark, from q on, looking no further than
+// `limit`: "[+-]digits", added to *exponent, and the end of its digits; or,
+// without digits, nothing added and `none`.
+inline const char* exponent_after(const char* q, const char* limit, const char* none, std::int64_t* exponent)
+{
+    const bool down = q < limit && *q == '-';
+    q += q < limit && (*q == '-' || *q == '+');
+    if (!(q < limit && static_cast<unsigned char>(*q - '0') < 10))
+        return none;
+    std::int64_t e = 0;
+    for (; q < limit && static_cast<unsigned char>(*q - '0') < 10; ++q)
+        if (e < 1000000000) // far past any float: the value is 0 or infinite by then
+            e = e * 10 + (*q - '0');
+    *exponent += down ? -e : e;
+    return q;
+}
+
 // Reads the longest plain decimal at p, which is before `limit`, looking no
 // further than `limit`; false when there is none.  It takes an exponent only with its digits,
 // and says nothing of the byte that follows.
@@ -108,19 +125,8 @@ inline bool parse_plain(const char* p, const char* limit, PlainDecimal* out)
     }
     if (count == 0)
         return false;
-    if (p < limit && (*p | 0x20) == 'e') {
-        const char* q = p + 1;
-        const bool down = q < limit && *q == '-';
-        q += q < limit && (*q == '-' || *q == '+');
-        if (q < limit && static_cast<unsigned char>(*q - '0') < 10) {
-            std::int64_t e = 0;
-            for (; q < limit && static_cast<unsigned char>(*q - '0') < 10; ++q)
-                if (e < 1000000000) // far past any float: the value is 0 or infinite by then
-                    e = e * 10 + (*q - '0');
-            scale += down ? -e : e;
-            p = q;
-        }
-    }
+    if (p < limit && (*p | 0x20) == 'e')
+        p = exponent_after(p + 1, limit, p, &scale);
     // Leading zeros carry no digit; past 19 others, w has wrapped.
     if (count > 19) {
         for (const char* z = first; z < p && (*z == '0' || *z == '.'); ++z)
@@ -212,16 +218,8 @@ inline float hex_to_float(const char* p, const char* last)
             exponent += point ? 0 : 4;
         }
     }
-    if (p < last && (*p | 0x20) == 'p') {
-        const char* q = p + 1;
-        const bool down = q < last && *q == '-';
-        q += q < last && (*q == '-' || *q == '+');
-        std::int64_t e = 0;
-        for (; q < last && static_cast<unsigned char>(*q - '0') < 10; ++q)
-            if (e < 1000000000) // far past any float: the value is 0 or infinite by then
-                e = e * 10 + (*q - '0');
-        exponent += down ? -e : e;
-    }
+    if (p < last && (*p | 0x20) == 'p')
+        exponent_after(p + 1, last, p, &exponent);
     if (m == 0)
         return std::bit_cast<float>(sign);
     // Keep 24 bits, or down to the least subnormal's, 2^-149.
@@ -435,15 +433,28 @@ inline bool short_decimal(const char* p, std::size_t length, float* out)
 
 // [first, last) is a plain decimal; *last may be overwritten for a moment
 // and is restored.
+// strtof over [first, last), whose byte at `last` is overwritten for a
+// moment and restored; true, with the value in *out, when it read any of it.
+inline bool strtof_in_place(char* first, char* last, float* out)
+{
+    const char saved = *last;
+    *last = '\0';
+    char* stop;
+    const float value = std::strtof(first, &stop);
+    *last = saved;
+    if (stop == first)
+        return false;
+    *out = value;
+    return true;
+}
+
 inline float decimal_to_float(char* first, char* last)
 {
     PlainDecimal d;
     if (last - first < long_decimal && parse_plain(first, last, &d) && d.end == last)
         return to_float(d);
-    const char saved = *last;
-    *last = '\0';
-    const float value = std::strtof(first, nullptr);
-    *last = saved;
+    float value = 0;
+    strtof_in_place(first, last, &value);
     return value;
 }
 

@@ -177,13 +177,20 @@ private:
         if (left <= 0 || static_cast<unsigned long long>(left) < parallel_from_)
             return none;
         const long by_size = static_cast<long>(left / (1 << 20)) + 1;
-        const long threads = parallel_threads_ > 0 ? parallel_threads_ : processors_ < by_size ? processors_ : by_size;
+        const long threads = threads_for(by_size);
         if (threads < 2)
             return none;
         const parallel::Resume resume = parallel::read<Source>(fd, from, about.st_size, rows, m, count,
                                                                static_cast<unsigned>(threads), parallel_slice_);
         input_.move_to(resume.at, resume.error);
         return resume;
+    }
+
+    // The threads to read with: as set for the tests, or one for each
+    // processor that the run may use, up to as many as the input is worth.
+    long threads_for(long worth) const
+    {
+        return parallel_threads_ > 0 ? parallel_threads_ : processors_ < worth ? processors_ : worth;
     }
 
     // The elements of a pipe, by several threads: one reads it in order,
@@ -196,7 +203,7 @@ private:
         if (count < parallel_from_ / 4)
             return none;
         const long by_count = static_cast<long>(count >> 17) + 1;
-        const long threads = parallel_threads_ > 0 ? parallel_threads_ : processors_ < by_count ? processors_ : by_count;
+        const long threads = threads_for(by_count);
         if (threads < 2)
             return none;
         parallel::Stream stream{input_.cursor(), static_cast<std::size_t>(input_.limit() - input_.cursor())};
@@ -256,7 +263,7 @@ private:
                 stored = false;
                 break;
             case Stored::TooLong:
-                stored = by_strtof(first, last, static_cast<float*>(out));
+                stored = strtof_in_place(first, last, static_cast<float*>(out)); // the buffer has a byte behind
                 break;
             }
         }
@@ -283,21 +290,6 @@ private:
                 return false;
             }
         }
-    }
-
-    // strtof over [first, last), which the buffer holds with a byte behind
-    // it that is overwritten for a moment; true when it read any of it.
-    static bool by_strtof(char* first, char* last, float* out)
-    {
-        const char saved = *last;
-        *last = '\0';
-        char* stop;
-        const float value = std::strtof(first, &stop);
-        *last = saved;
-        if (stop == first)
-            return false;
-        *out = value;
-        return true;
     }
 
     // Where a conversion of this kind last failed without consuming.
