@@ -234,8 +234,7 @@ public:
     }
     ~Pipe()
     {
-        release();
-        writer_.join();
+        finish();
         std::fclose(read_end_);
     }
     std::FILE* read_end() const { return read_end_; }
@@ -246,15 +245,22 @@ public:
         done_ = true;
         released_.notify_all();
     }
+    // Whether the writer, once the reader was done, had held the pipe open
+    // for the full ten seconds.
     bool held_too_long()
     {
-        release();
-        writer_.join();
-        writer_ = std::thread([] {});
+        finish();
         return held_too_long_;
     }
 
 private:
+    void finish()
+    {
+        release();
+        if (writer_.joinable())
+            writer_.join();
+    }
+
     std::string text_;
     std::FILE* read_end_;
     std::thread writer_;
