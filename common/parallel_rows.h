@@ -568,8 +568,10 @@ Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t 
     const unsigned per_thread = stream != nullptr ? slices_per_thread / 2 : slices_per_thread;
     if (threads < 2 || slice == 0 || (stream != nullptr && stream->prefix_length > 2 * per_thread * slice))
         return nothing;
-    // Off the stack, which may be small: the slices and the threads' names.
-    void* memory = std::malloc(sizeof(Shared));
+    // Off the stack, which may be small: the slices and the threads' names,
+    // on the cache lines their alignment promises.
+    constexpr std::size_t shared_bytes = (sizeof(Shared) + alignof(Shared) - 1) / alignof(Shared) * alignof(Shared);
+    void* memory = std::aligned_alloc(alignof(Shared), shared_bytes);
     char* buffer = static_cast<char*>(std::malloc(threads * slices_per_thread * slice));
     if (memory == nullptr || buffer == nullptr) {
         std::free(memory);

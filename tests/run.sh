@@ -4,8 +4,10 @@
 # with and runs the suite there; then builds what runs on the host again
 # with clang under AddressSanitizer and UndefinedBehaviorSanitizer, and runs
 # the suite there too, the fuzzers included (FUZZ_SECONDS each, 30 unless
-# set); last, the reader's and the programs' tests, whose large files run
-# threads, under ThreadSanitizer.
+# set); then the reader's and the programs' tests, whose large files and
+# pipes run threads, under ThreadSanitizer; last, the same tests built by
+# GCC under its UndefinedBehaviorSanitizer with the alignment check, which
+# sees misaligned objects that clang's does not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/packages.sh"
@@ -36,3 +38,11 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-threads" -DBUILD_TESTING=O
 cmake --build "$root/build-threads" -j "$(nproc)" --target scan_test min_angle_test matrix_frame_test
 ctest --test-dir "$root/build-threads" --output-on-failure --no-tests=error -j "$(nproc)" \
     -R '^(scan_test|min_angle_test|matrix_frame_test)\.'
+
+reader_tests='scan_test min_angle_test matrix_frame_test drivers_test fixed3_test decimal_test number_grammar_test'
+CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-undefined" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
+    -DSANITIZE=ON -DSANITIZERS=undefined,alignment
+# shellcheck disable=SC2086 # the targets are words
+cmake --build "$root/build-undefined" -j "$(nproc)" --target $reader_tests
+ctest --test-dir "$root/build-undefined" --output-on-failure --no-tests=error -j "$(nproc)" \
+    -R "^(${reader_tests// /|})\\."
