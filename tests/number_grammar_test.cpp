@@ -153,6 +153,24 @@ TEST(NumberGrammar, SpelledOutSpecialsAndHex)
             expect_as_fscanf(text, kind);
 }
 
+// Exponents of every form, next to every letter and sign that could be
+// mistaken for a part of them: a hex digit after a "p" exponent ends it
+// ("0x1p1a" is "0x1p1" and then "a"), as an "e" after an "e" exponent does.
+TEST(NumberGrammar, ExponentsOfEveryFormBesideLettersAndSigns)
+{
+    for (const char* mantissa : {"1", "1.5", ".5", "0", "0x1", "0x1.8", "0x.8", "0xA", "-0x1", "+2"})
+        for (const char* mark : {"e", "E", "p", "P"})
+            for (const char* sign : {"", "+", "-"})
+                for (const char* digits : {"", "1", "12"})
+                    for (const char* after : {"a", "f", "A", "F", "e", "E", "p", "P", "x", "+", "-", ".", "1", "g", " "}) {
+                        const std::string text = std::string(mantissa) + mark + sign + digits + after;
+                        for (Conversion kind : {Conversion::Float, Conversion::Int})
+                            expect_as_fscanf(text, kind);
+                        if (HasFatalFailure())
+                            return;
+                    }
+}
+
 TEST(NumberGrammar, RandomTextsOfNumberBytes)
 {
     std::mt19937 random(122);
