@@ -125,8 +125,8 @@ public:
     // For reading a stream elsewhere: the cursor moves to `at` bytes from
     // the start, where the `length` bytes of `rest` (from malloc, now the
     // buffer's; at least one byte beyond them) come first, and the stream
-    // after them.  `error`: as for move_to.
-    void resume(unsigned long long at, char* rest, std::size_t length, int error)
+    // after them unless it has `ended`.  `error`: as for move_to.
+    void resume(unsigned long long at, char* rest, std::size_t length, bool ended, int error)
     {
         std::free(buf_);
         buf_ = rest;
@@ -134,7 +134,7 @@ public:
         pos_ = 0;
         end_ = length;
         dropped_ = at;
-        at_end_ = error != 0;
+        at_end_ = ended || error != 0;
         error_ = error;
     }
 

@@ -102,10 +102,13 @@ inline std::size_t count_ends(const char* p, std::size_t n, unsigned* before)
     return count_edges(p, n, before, true);
 }
 
-// How the threads read the file: pread, [at, at + n) into buffer, fewer
-// bytes at the file's end, -1 on an error.  The tests read through a source
-// of their own that changes the file between two readings.
+// How the threads read: a file with pread, [at, at + n) into buffer, fewer
+// bytes at the file's end, -1 on an error; a pipe with read, what it holds
+// up to n bytes, 0 at its end.  The tests read through sources of their
+// own that change the file between two readings, or end a pipe early.
 struct FileSource {
+    static ssize_t read(int fd, char* buffer, std::size_t n) { return ::read(fd, buffer, n); }
+
     static ssize_t read_at(int fd, char* buffer, std::size_t n, off_t at)
     {
         std::size_t got = 0;
@@ -298,7 +301,8 @@ inline void stream_slice(Shared& s, unsigned i)
 // millisecond each time, and what the buffer holds is converted.  So the
 // threads wait, as the one reader would, only when every token that has
 // come is converted.
-inline Fill fill(const Shared& s, char* buffer, std::size_t have, std::size_t wanted, bool fresh)
+template <typename Source>
+Fill fill(const Shared& s, char* buffer, std::size_t have, std::size_t wanted, bool fresh)
 {
     const std::size_t window = s.slices * s.slice;
     Fill f{have, s.stream_ended, 0};
@@ -319,7 +323,7 @@ inline Fill fill(const Shared& s, char* buffer, std::size_t have, std::size_t wa
         // A pipe gives what it holds, 64 KiB by default; asked for much
         // more, it gives it more slowly.
         const std::size_t ask = window - f.filled < pipe_piece ? window - f.filled : pipe_piece;
-        const ssize_t got = ::read(s.fd, buffer + f.filled, ask);
+        const ssize_t got = Source::read(s.fd, buffer + f.filled, ask);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -476,7 +480,7 @@ Resume work(Shared& s, unsigned t)
     for (;;) {
         if (s.stream) {
             if (t == 0) {
-                const Fill f = fill(s, s.buffer, s.carry, s.count - w.element, s.fresh);
+                const Fill f = fill<Source>(s, s.buffer, s.carry, s.count - w.element, s.fresh);
                 s.filled = f.filled;
                 s.stream_ended = f.ended;
                 s.stream_error = f.error != 0 ? f.error : s.stream_error;
@@ -500,7 +504,7 @@ Resume work(Shared& s, unsigned t)
             if (p.another) {
                 s.ahead_carried = s.filled - p.usable;
                 std::memcpy(s.other, s.buffer + p.usable, s.ahead_carried);
-                s.ahead = fill(s, s.other, s.ahead_carried, s.count - w.element - p.total, true);
+                s.ahead = fill<Source>(s, s.other, s.ahead_carried, s.count - w.element - p.total, true);
             }
         }
         for (unsigned i; (i = take(s, 1)) < p.used;)
@@ -541,12 +545,15 @@ void* work_thread(void* argument)
 // A stream to read in order instead of a file: the bytes after `from` that
 // the one reader had already taken from it, which come first; and, once
 // read() returns, the bytes it took past where the one reader goes on,
-// which it must read first (rest_length of them at rest, from malloc).
+// which it must read first (rest_length of them at rest, from malloc), and
+// whether the stream ended after them: an end is final, as the C
+// library's end of file is, even where a pipe would give more later.
 struct Stream {
     const char* prefix;
     std::size_t prefix_length;
     char* rest = nullptr;
     std::size_t rest_length = 0;
+    bool ended = false;
 };
 
 // Converts into rows (of `columns` elements each) as many of the `count`
@@ -619,6 +626,7 @@ Resume read(int fd, off_t from, off_t file_end, float* const* rows, std::size_t 
             std::memcpy(stream->rest, s.buffer + used, rest);
             std::memcpy(stream->rest + rest, s.other + s.ahead_carried, ahead);
             stream->rest_length = rest + ahead;
+            stream->ended = s.read_ahead ? s.ahead.ended : s.stream_ended;
             r.error = s.read_ahead ? s.ahead.error : 0;
         }
     }

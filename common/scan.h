@@ -212,7 +212,8 @@ private:
                                                                count, static_cast<unsigned>(threads), parallel_slice_,
                                                                &stream);
         if (stream.rest != nullptr || resume.error != 0)
-            input_.resume(static_cast<unsigned long long>(resume.at), stream.rest, stream.rest_length, resume.error);
+            input_.resume(static_cast<unsigned long long>(resume.at), stream.rest, stream.rest_length, stream.ended,
+                          resume.error);
         return resume;
     }
 

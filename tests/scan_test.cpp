@@ -533,9 +533,67 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
     }
 }
 
+// Reads a pipe as the threads do, but meets its end once after `after`
+// bytes, as a FIFO does between two writers; the bytes after it are still
+// in the pipe.
+struct EndsOnce : scan::parallel::FileSource {
+    static inline std::size_t after = 0, delivered = 0;
+    static inline bool ended = false;
+
+    static ssize_t read(int fd, char* buffer, std::size_t n)
+    {
+        if (!ended && delivered == after) {
+            ended = true;
+            return 0;
+        }
+        if (!ended && n > after - delivered)
+            n = after - delivered;
+        const ssize_t got = scan::parallel::FileSource::read(fd, buffer, n);
+        delivered += got > 0 ? static_cast<std::size_t>(got) : 0;
+        return got;
+    }
+};
+
+// An end of input is final, as scanf's end of file is: what the threads
+// and then the one reader make of a pipe that ends once and then gives
+// more is what fscanf makes of the bytes before that end, wherever it
+// falls among windows and slices.
+TEST(Reader, TheFirstEndOfAPipeEndsIt)
+{
+    std::string elements;
+    for (int k = 0; k < 3000; ++k)
+        elements += std::to_string(k % 89 - 40) + (k % 7 == 6 ? "\n" : " ");
+    const std::string text = "1 2 " + elements;
+    const std::size_t count = 2400;
+    for (std::size_t cut : {std::size_t(20), std::size_t(100), text.size() / 4, text.size() / 2 + 1, text.size() - 3})
+        for (std::size_t slice : {std::size_t(16), std::size_t(4096)}) {
+            const std::vector<std::uint32_t> expected = stored_bits(by_fscanf(text.substr(0, cut), driver_kinds(count)));
+            Pipe pipe(text, 500, false, false);
+            std::vector<std::vector<float>> rows(count / 3, std::vector<float>(3, -7.25f));
+            std::vector<float*> table = table_of(rows);
+            std::vector<std::uint32_t> got(count);
+            {
+                scan::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
+                reader.set_parallel(0, 3, slice);
+                long n, m;
+                reader.read_long(&n);
+                reader.read_long(&m);
+                EndsOnce::after = cut - reader.taken();
+                EndsOnce::delivered = 0;
+                EndsOnce::ended = false;
+                reader.read_rows(table.data(), rows.size(), 3, false);
+                EXPECT_FALSE(reader.failed());
+                EXPECT_LE(reader.taken(), cut) << "read past the end";
+            }
+            for (std::size_t k = 0; k < count; ++k)
+                std::memcpy(&got[k], &rows[k / 3][k % 3], sizeof got[k]);
+            ASSERT_EQ(expected, got) << "an end after " << cut << " bytes, slices of " << slice;
+        }
+}
+
 // Reads the file as the threads do, but turns one byte of it between two
 // values at every reading that covers it: the file changes while it is read.
-struct TurningSource {
+struct TurningSource : scan::parallel::FileSource {
     static inline off_t where = 0;
     static inline char values[2] = {' ', ' '};
     static inline int turns = 0;
@@ -593,7 +651,7 @@ TEST(Reader, AFileThatChangesWhileReadGivesTheElementsOfOneOfItsStates)
 
 // Reads the file as the threads do, but cuts it to `length` bytes at the
 // first reading: the file shrinks while it is read.
-struct ShrinkingSource {
+struct ShrinkingSource : scan::parallel::FileSource {
     static inline off_t length = 0;
     static inline bool cut = false;
     static inline std::mutex cutting;
