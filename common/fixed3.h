@@ -194,9 +194,13 @@ public:
     {
     }
 
+    static constexpr long share_values = 16384;
+    // What each thread beyond this one takes: its share's text and stack.
+    static constexpr unsigned long long thread_bytes =
+        share_values * (longest + 1) + share_values + limits::thread_stack + limits::stack_guard;
+
     void print()
     {
-        constexpr long share_values = 16384;
         const long threads = processors_ > most_threads ? most_threads : processors_;
         // Few values, or rows too long to share out, go value by value, as
         // does everything when there is no memory for the shares.

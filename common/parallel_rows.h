@@ -556,6 +556,13 @@ struct Stream {
     bool ended = false;
 };
 
+// What each thread beyond the first takes: its share of the window, as
+// much again for what a pipe's reading hands back to the one reader (or
+// for a file's window, which needs only the one), its stack, and the
+// shared state, counted once a thread.
+constexpr unsigned long long thread_bytes =
+    2ull * slices_per_thread * default_slice + limits::thread_stack + limits::stack_guard + sizeof(Shared);
+
 // Converts into rows (of `columns` elements each) as many of the `count`
 // elements as the file at fd from offset `from` lets the threads decide,
 // and says where the one reader goes on.  At most `threads` threads, this

@@ -173,8 +173,21 @@ inline Allowance this_process() { return {usable_memory(), usable_processors()};
 
 // Threads that work on a part of the input or output need little stack of
 // their own; a fixed size keeps them from taking the default of 8 MiB of
-// address space each, or ulimit -s's size, however small it is.
-constexpr std::size_t thread_stack = std::size_t(256) << 10;
+// address space each, or ulimit -s's size, however small it is.  Each
+// stack has a guard page below it.
+constexpr std::size_t thread_stack = std::size_t(256) << 10, stack_guard = std::size_t(4) << 10;
+
+// How many threads, this one among them, to start when the run has taken
+// `needed` bytes of what `memory` leaves it and each thread beyond this one
+// takes `each` more: one for each of `processors`, as far as the memory
+// lasts.  A run then never fails for lack of memory that it could have
+// done without by starting fewer threads.
+inline long threads_within(const Memory& memory, unsigned long long needed, unsigned long long each, long processors)
+{
+    const unsigned long long spare = memory.left > needed ? memory.left - needed : 0;
+    const unsigned long long more = spare / (each > 0 ? each : 1);
+    return more < static_cast<unsigned long long>(processors) ? static_cast<long>(more) + 1 : processors;
+}
 
 inline int start_thread(pthread_t* id, void* (*work)(void*), void* argument)
 {

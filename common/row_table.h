@@ -43,6 +43,11 @@ inline unsigned long long table_bytes(int n, int m)
                : bytes;
 }
 
+// What the allocator takes besides the blocks asked of it, for a run's
+// tables: the heap grows by 128 KiB more than it is asked each time, and a
+// block mapped on its own is rounded up to pages.
+constexpr unsigned long long allocator_slack = 256ull << 10;
+
 // A matrix larger than the memory this process may use would not fail to
 // allocate (Linux overcommits) but get the process killed while it is
 // filled in, so it is refused before anything is allocated.

@@ -30,9 +30,13 @@ template <typename Source = parallel::FileSource>
 class BasicReader {
 public:
     // `chunk` is how much is asked of the stream at a time.
-    explicit BasicReader(std::FILE* in, std::size_t chunk = std::size_t(1) << 20) : input_(in, chunk)
-    {
-    }
+    static constexpr std::size_t default_chunk = std::size_t(1) << 20;
+    explicit BasicReader(std::FILE* in, std::size_t chunk = default_chunk) : input_(in, chunk) {}
+
+    // The memory that reading takes besides the rows: the buffer of a
+    // chunk and the byte behind it, on pages of their own; and each thread
+    // that read_rows starts beyond this one.
+    static constexpr unsigned long long own_bytes = default_chunk + 4096, thread_bytes = parallel::thread_bytes;
 
     // One "%f" conversion; true when it stored a value in *out.
     bool read_float(float* out) { return convert(Conversion::Float, out); }

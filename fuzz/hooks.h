@@ -1,6 +1,6 @@
 // Runs a driver inside a fuzzer, many times in one process: its input from
 // the fuzzer's bytes, its output and its messages into memory, under the
-// name it runs by, and within what a small machine allows: 1 MiB of
+// name it runs by, and within what a small machine allows: 4 MiB of
 // memory, so that a large declared matrix is refused rather than filled,
 // one processor, and a run that frees what it allocated.  The drivers are
 // linked, not included; nothing of the C library is renamed.
@@ -15,7 +15,7 @@
 
 namespace hooks {
 
-inline constexpr unsigned long long memory = 1ull << 20; // the machine's, as the driver sees it
+inline constexpr unsigned long long memory = 4ull << 20; // the machine's, as the driver sees it
 
 inline limits::Allowance allowance() { return drive::machine(memory, 1); }
 

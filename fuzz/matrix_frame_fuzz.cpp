@@ -8,7 +8,6 @@
 #include "drivers.h"
 #include "hooks.h"
 #include "oracle.h"
-#include "row_table.h"
 
 namespace {
 
@@ -63,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     free_handed();
     std::FILE* in = hooks::open_bytes(data, size);
     long n, m; // as "%d" reads them before narrowing
-    if (std::fscanf(in, "%ld%ld", &n, &m) != 2 || n < INT_MIN || n > INT_MAX || m < INT_MIN || m > INT_MAX ||
-        rows::size_sum(rows::table_bytes(int(n), int(m)), rows::table_bytes(int(n), int(m))) > hooks::memory) {
+    const bool counts = std::fscanf(in, "%ld%ld", &n, &m) == 2 && n >= INT_MIN && n <= INT_MAX && m >= INT_MIN &&
+                        m <= INT_MAX;
+    const oracle::Fit fit = oracle::fit(2, n, m);
+    if (!counts || fit.beyond || (!fit.within && oracle::refused_for_memory(r))) {
         oracle::require_refusal(r, 2, "matrix_frame");
     } else {
         const std::size_t rows = n > 0 ? n : 0, columns = m > 0 ? m : 0;

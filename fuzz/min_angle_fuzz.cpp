@@ -7,7 +7,6 @@
 #include "drivers.h"
 #include "hooks.h"
 #include "oracle.h"
-#include "row_table.h"
 #include "sse_kernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -17,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "min_angle", data, size);
     std::FILE* in = hooks::open_bytes(data, size);
     long n, m; // as "%d" reads them before narrowing
-    if (std::fscanf(in, "%ld %ld", &n, &m) != 2 || n < 0 || m < 0 || n > INT_MAX || m > INT_MAX ||
-        rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)) > hooks::memory) {
+    const bool counts = std::fscanf(in, "%ld %ld", &n, &m) == 2 && n >= 0 && m >= 0 && n <= INT_MAX && m <= INT_MAX;
+    const oracle::Fit fit = oracle::fit(1, n + 1, m); // x is one row more
+    if (!counts || fit.beyond || (!fit.within && oracle::refused_for_memory(r))) {
         oracle::require_refusal(r, 2, "min_angle");
     } else {
         const std::vector<float> matrix = oracle::elements(in, std::size_t(n) * m + m);

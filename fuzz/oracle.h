@@ -43,6 +43,30 @@ inline void require_refusal(const hooks::Run& r, int status, const std::string& 
                    "refusal is one line on standard error", r);
 }
 
+// Whether a run of `rows` row tables of n x m elements must be refused for
+// memory (`beyond`: their elements alone are more than the machine has)
+// or must fit (`within`: with a generous 64 bytes a row and 2 MiB for
+// everything else, they still fit); between the two, either may be right.
+// The drivers' own estimate is not restated here.
+struct Fit {
+    bool beyond, within;
+};
+
+inline Fit fit(unsigned long long tables, long n, long m)
+{
+    const unsigned long long rows = n > 0 ? static_cast<unsigned long long>(n) : 0;
+    const unsigned long long columns = m > 0 ? static_cast<unsigned long long>(m) : 0;
+    const long double elements = static_cast<long double>(tables) * rows * columns * sizeof(float);
+    const long double all = elements + static_cast<long double>(tables) * rows * 64 + (2 << 20);
+    return {elements > hooks::memory, all <= hooks::memory};
+}
+
+// A refusal for memory: one that names the machine's memory.
+inline bool refused_for_memory(const hooks::Run& r)
+{
+    return r.status == 2 && r.err.find(" bytes of this machine's memory\n") != std::string::npos;
+}
+
 inline void require_answer(const hooks::Run& r, const std::string& expected)
 {
     hooks::check(r.status == 0 && r.err.empty(), "an answer has status 0 and no message", r);

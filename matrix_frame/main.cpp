@@ -24,13 +24,18 @@ namespace {
 Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& may)
 {
     scan::Reader elements(in);
-    elements.use_processors(may.processors);
     int n = 0, m = 0;
     if (Refusal r = counts::read_shape(elements, "in2", true, &n, &m))
         return r;
+    // Everything the run must have: the two matrices, the reader's buffer
+    // and what the allocator keeps for itself.  The reader's threads, and
+    // then the printer's, take what is left.
     const unsigned long long matrix = rows::table_bytes(n, m);
-    if (Refusal r = rows::beyond(may.memory, "the two matrices", rows::size_sum(matrix, matrix)))
+    const unsigned long long need =
+        rows::size_sum(rows::size_sum(matrix, matrix), scan::Reader::own_bytes + rows::allocator_slack);
+    if (Refusal r = rows::beyond(may.memory, "the two matrices", need))
         return r;
+    elements.use_processors(limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors));
 
     // read_rows stores 0.0 in a where no conversion stores; b is the zero
     // matrix that frame is promised.
@@ -52,7 +57,9 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     elements.give_back(); // frame may end the process
     frame(a, n, m, b);
 
-    fixed3::RowPrinter(out, b, n, m, may.processors).print();
+    fixed3::RowPrinter(out, b, n, m,
+                       limits::threads_within(may.memory, need, fixed3::RowPrinter::thread_bytes, may.processors))
+        .print();
     return flushed(out);
 }
 

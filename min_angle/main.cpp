@@ -35,13 +35,16 @@ struct Elements {
 Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& may)
 {
     scan::Reader reader(in);
-    reader.use_processors(may.processors);
     int n = 0, m = 0;
     if (Refusal r = counts::read_shape(reader, "standard input", false, &n, &m))
         return r;
-    if (Refusal r = rows::beyond(may.memory, "the matrix and the vector",
-                                 rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m))))
+    // Everything the run must have: the rows, x, the reader's buffer and
+    // what the allocator keeps for itself.  Threads take what is left.
+    const unsigned long long need = rows::size_sum(rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)),
+                                                   scan::Reader::own_bytes + rows::allocator_slack);
+    if (Refusal r = rows::beyond(may.memory, "the matrix and the vector", need))
         return r;
+    reader.use_processors(limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors));
 
     // One "%f" conversion per element, in the input's order: the rows of a,
     // then x as one row more.  read_rows stores 0.0 where no conversion

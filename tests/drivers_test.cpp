@@ -62,13 +62,17 @@ TEST(Drivers, MinAngleGivesOneAnswerOnAnyNumberOfProcessors)
 // it; one byte more and the same matrix is read.
 TEST(Drivers, RefuseAMatrixBeyondTheMemoryTheyAreGiven)
 {
+    // The need that a refusal names is what the run takes: given that
+    // much it answers, given a byte less it refuses, naming the limit.
     const std::string input = "2 3 1 0 0 0 1 0 1 0 0";
-    const unsigned long long need = 2 * (8 + 32 + 12) + 32 + 12; // rows, references and x
     auto with = [&](unsigned long long memory) {
         return run([&](std::FILE* in, std::FILE* out, std::FILE* err) {
             return min_angle(in, out, err, machine(memory, 1));
         }, input, false);
     };
+    unsigned long long need = 0;
+    ASSERT_EQ(1, std::sscanf(with(1000).err.c_str(), "run: the matrix and the vector need %llu bytes", &need));
+    EXPECT_GE(need, 2 * 3 * sizeof(float) + 3 * sizeof(float)) << "less than the elements themselves";
     const drive::Run refused = with(need - 1);
     EXPECT_EQ(2, refused.status);
     EXPECT_EQ("", refused.out);

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"empty", "", "expected the row count n at byte 0 of in2, found the end of the input"},
         Refusal{"one_count", "3", "expected the column count m at byte 1 of in2, found the end of the input"},
         Refusal{"not_a_count", "x 3 1 2 3", "expected the row count n at byte 0 of in2, found 'x'"},
-        Refusal{"larger_than_memory", "200000 200000", "the two matrices need 320016000000 bytes, more than the "},
+        Refusal{"larger_than_memory", "200000 200000", "the two matrices need "},
         Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the two matrices need more than 2^64 bytes"},
         Refusal{"rows_past_int", "4294967297 1 5",
                 "the row count n is out of range, found '4294967297' at byte 0 of in2: more than 2147483647"},

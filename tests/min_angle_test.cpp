@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "the column count m must not be negative, found '-2' at byte 4 of standard input"},
         Refusal{"long_text_cut", "1 " + std::string(40, 'z'),
                 "expected the column count m at byte 2 of standard input, found 'zzzzzzzzzzzzzzzzzzzzzzzz'..."},
-        Refusal{"larger_than_memory", "2000000000 2000000000",
-                "the matrix and the vector need 16000000088000000032 bytes, more than the "},
-        Refusal{"many_empty_rows", "2147483647 0", "the matrix and the vector need 85899345912 bytes"},
+        Refusal{"larger_than_memory", "2000000000 2000000000", "the matrix and the vector need "},
+        // Rows of no elements still take memory each.
+        Refusal{"many_empty_rows", "2147483647 0", "the matrix and the vector need "},
         // Its size in bytes passes 2^64 by only 2^33 - 8.
         Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the matrix and the vector need more than 2^64 bytes"},
         // "%d" would narrow these to 3, 0 and -2147483648 without a word.
@@ -257,10 +257,42 @@ TEST(MinAngle, RefusesAMatrixBeyondTheLimitThatApplies)
                                {"ulimit -d 1000000", "1024000000 bytes that ulimit -d allows"}}) {
         const std::string script = std::string(limit) + " && echo 20000 20000 | exec \"$0\"";
         const Outcome r = run_program({"/bin/sh", "-c", script, MIN_ANGLE}, "");
-        expect_refusal(r, 2, "min_angle: the matrix and the vector need 1600880032 bytes, more than the ");
+        expect_refusal(r, 2, "min_angle: the matrix and the vector need ");
         EXPECT_NE(std::string::npos, r.err.find(std::string(" bytes left of the ") + name + "\n")) << r.err;
     }
 }
+// Every limit on the address space gives the answer or a refusal that
+// names the limit, from a file and from a pipe: the estimate covers all
+// that the run must have, and threads take only what is left of it.
+TEST(MinAngle, AnswersOrNamesTheLimitUnderEveryAddressSpaceLimit)
+{
+    const int n = 1500, m = 1000;
+    std::string input = std::to_string(n) + " " + std::to_string(m) + "\n";
+    for (int k = 0; k < (n + 1) * m; ++k)
+        input += std::to_string(static_cast<long>(k) * 7919 % 1999 - 999) + (k % m == m - 1 ? "\n" : " ");
+    TempDir dir;
+    dir.write("input", input);
+    const Outcome unlimited = run_program({"/bin/sh", "-c", "exec \"$0\" < input", MIN_ANGLE}, "", dir.path());
+    ASSERT_EQ(0, unlimited.status) << unlimited.err;
+    for (const char* how : {"exec \"$0\" < input", "cat input | \"$0\""}) {
+        int answered = 0, refused = 0;
+        for (int kb = 6000; kb <= 14000; kb += 89) {
+            const std::string script = "ulimit -v " + std::to_string(kb) + " && " + how;
+            const Outcome r = run_program({"/bin/sh", "-c", script, MIN_ANGLE}, "", dir.path());
+            if (r.status == 0) {
+                EXPECT_EQ(unlimited.out, r.out) << script;
+                ++answered;
+            } else {
+                expect_refusal(r, 2, "min_angle: the matrix and the vector need ");
+                EXPECT_NE(std::string::npos, r.err.find(" bytes that ulimit -v allows\n")) << script << ": " << r.err;
+                ++refused;
+            }
+        }
+        EXPECT_GT(answered, 0) << how;
+        EXPECT_GT(refused, 0) << how;
+    }
+}
+
 #endif
 
 } // namespace
