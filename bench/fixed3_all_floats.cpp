@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "fixed3.h"
+#include "print/fixed3.h"
 
 int main()
 {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "fixed3.h"
-#include "scan.h"
+#include "print/fixed3.h"
+#include "rows/reader.h"
 #include "token_count.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-#include "number_grammar.h"
-#include "parallel_rows.h"
+#include "numbers/grammar.h"
+#include "rows/parallel.h"
 
 namespace floor_scan {
 

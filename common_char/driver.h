@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "output.h"
+#include "run/output.h"
 
 // Reads the words, counting the bytes consumed for the messages; 64 bits
 // wide, as standard input may hold more bytes than a 32-bit long counts.

@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "creep.h"
-#include "kernel_guard.h"
-#include "lanes.h"
+#include "kernel/guard.h"
+#include "kernel/lanes.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // the n-term Taylor sum of cos x with three decimals.
 #include <cstdio>
 
-#include "count.h"
-#include "drivers.h"
-#include "output.h"
-#include "refusal.h"
-#include "scan.h"
+#include "run/counts.h"
+#include "run/drivers.h"
+#include "run/output.h"
+#include "run/refusal.h"
+#include "rows/reader.h"
 #include "sse_kernels.h"
 
 namespace {

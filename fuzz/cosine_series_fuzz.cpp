@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "drivers.h"
+#include "run/drivers.h"
 #include "hooks.h"
 #include "oracle.h"
 #include "sse_kernels.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "drivers.h"
+#include "run/drivers.h"
 #include "hooks.h"
 #include "oracle.h"
 

@@ -4,7 +4,7 @@
 // matrix and vector that fscanf reads.
 #include <climits>
 
-#include "drivers.h"
+#include "run/drivers.h"
 #include "hooks.h"
 #include "oracle.h"
 #include "sse_kernels.h"

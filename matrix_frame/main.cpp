@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "count.h"
-#include "drivers.h"
-#include "fixed3.h"
-#include "output.h"
-#include "refusal.h"
-#include "row_table.h"
-#include "scan.h"
+#include "run/counts.h"
+#include "run/drivers.h"
+#include "print/fixed3.h"
+#include "run/output.h"
+#include "run/refusal.h"
+#include "rows/table.h"
+#include "rows/reader.h"
 
 extern "C" void frame(float** a, int n, int m, float** b);
 

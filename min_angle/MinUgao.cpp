@@ -7,8 +7,8 @@
 
 #include <xmmintrin.h>
 
-#include "kernel_guard.h"
-#include "lanes.h"
+#include "kernel/guard.h"
+#include "kernel/lanes.h"
 
 extern "C" int MinUgao(int n, int m, const float* const* a, const float* x)
 {

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "sse_kernels.h"
-#include "count.h"
-#include "drivers.h"
-#include "output.h"
-#include "process_limits.h"
-#include "refusal.h"
-#include "row_table.h"
-#include "scan.h"
+#include "run/counts.h"
+#include "run/drivers.h"
+#include "run/output.h"
+#include "system/limits.h"
+#include "run/refusal.h"
+#include "rows/table.h"
+#include "rows/reader.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "decimal.h"
+#include "numbers/decimal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "drivers.h"
+#include "run/drivers.h"
 #include "run_driver.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "fixed3.h"
+#include "print/fixed3.h"
 
 namespace {
 

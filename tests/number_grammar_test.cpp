@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "decimal.h"
-#include "number_grammar.h"
+#include "numbers/decimal.h"
+#include "numbers/grammar.h"
 
 namespace {
 

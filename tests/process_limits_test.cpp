@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "process_limits.h"
+#include "system/limits.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "scan.h"
+#include "rows/reader.h"
 #include "scan_outcomes.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "process_limits.h"
+#include "system/limits.h"
 
 namespace drive {
 

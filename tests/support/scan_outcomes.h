@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "scan.h"
+#include "rows/reader.h"
 
 namespace outcomes {
 

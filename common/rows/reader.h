@@ -18,14 +18,14 @@
 #include <limits>
 #include <sys/stat.h>
 
-#include "decimal.h"
-#include "input.h"
-#include "number_grammar.h"
-#include "parallel_rows.h"
+#include "numbers/decimal.h"
+#include "bytes/input.h"
+#include "numbers/grammar.h"
+#include "rows/parallel.h"
 
 namespace scan {
 
-// `Source` is how threads read a regular file (parallel_rows.h).
+// `Source` is how threads read a regular file (rows/parallel.h).
 template <typename Source = parallel::FileSource>
 class BasicReader {
 public:
@@ -70,7 +70,7 @@ public:
     // that nothing is read for stay untouched; other rows are cleared
     // wherever no conversion stores.  When the input is a regular file with
     // 4 MiB or more left, the numbers that "%f" takes whole are converted
-    // by as many threads as use_processors allows (parallel_rows.h);
+    // by as many threads as use_processors allows (rows/parallel.h);
     // everything else, as always.
     void read_rows(float* const* rows, std::size_t n, std::size_t m, bool zeroed = false)
     {

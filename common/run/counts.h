@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "refusal.h"
-#include "scan.h"
+#include "run/refusal.h"
+#include "rows/reader.h"
 
 namespace counts {
 

@@ -21,7 +21,7 @@
 #include <emmintrin.h>
 #include <fast_float/fast_float.h>
 
-#include "number_grammar.h"
+#include "numbers/grammar.h"
 
 namespace scan {
 

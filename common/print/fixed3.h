@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "process_limits.h"
+#include "system/limits.h"
 
 namespace fixed3 {
 

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "process_limits.h"
+#include "system/limits.h"
 
 int min_angle(std::FILE* in, std::FILE* out, std::FILE* err, const limits::Allowance& may);
 int cosine_series(std::FILE* in, std::FILE* out, std::FILE* err, const limits::Allowance& may);

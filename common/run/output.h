@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "refusal.h"
+#include "run/refusal.h"
 
 inline Refusal flushed(std::FILE* out)
 {

@@ -45,9 +45,9 @@
 #include <new>
 #include <utility>
 
-#include "decimal.h"
-#include "process_limits.h"
-#include "number_grammar.h"
+#include "numbers/decimal.h"
+#include "system/limits.h"
+#include "numbers/grammar.h"
 
 namespace scan::parallel {
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "process_limits.h"
-#include "refusal.h"
+#include "system/limits.h"
+#include "run/refusal.h"
 
 namespace rows {
 
