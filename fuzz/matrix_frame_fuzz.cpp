@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long n, m; // as "%d" reads them before narrowing
     const bool counts = std::fscanf(in, "%ld%ld", &n, &m) == 2 && n >= INT_MIN && n <= INT_MAX && m >= INT_MIN &&
                         m <= INT_MAX;
-    const oracle::Fit fit = oracle::fit(2, n, m);
+    const oracle::Fit fit = counts ? oracle::fit(2, n, m) : oracle::Fit{};
     if (!counts || fit.beyond || (!fit.within && oracle::refused_for_memory(r))) {
         oracle::require_refusal(r, 2, "matrix_frame");
     } else {

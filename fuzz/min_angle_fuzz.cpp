@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* in = hooks::open_bytes(data, size);
     long n, m; // as "%d" reads them before narrowing
     const bool counts = std::fscanf(in, "%ld %ld", &n, &m) == 2 && n >= 0 && m >= 0 && n <= INT_MAX && m <= INT_MAX;
-    const oracle::Fit fit = oracle::fit(1, n + 1, m); // x is one row more
+    const oracle::Fit fit = counts ? oracle::fit(1, n + 1, m) : oracle::Fit{}; // x is one row more
     if (!counts || fit.beyond || (!fit.within && oracle::refused_for_memory(r))) {
         oracle::require_refusal(r, 2, "min_angle");
     } else {
