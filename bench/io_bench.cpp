@@ -115,7 +115,7 @@ void per_token(benchmark::State& state, Convert convert)
         const char* p = s.data();
         const char* end = p + s.size();
         for (float& e : v) {
-            while (p < end && scan::is_space(static_cast<unsigned char>(*p)))
+            while (p < end && bytes::is_space(static_cast<unsigned char>(*p)))
                 ++p;
             p = convert(p, end, &e);
         }

@@ -10,6 +10,7 @@
 #include "run/drivers.h"
 #include "print/fixed3.h"
 #include "run/output.h"
+#include "run/memory.h"
 #include "run/refusal.h"
 #include "rows/table.h"
 #include "rows/reader.h"
@@ -33,31 +34,30 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     const unsigned long long matrix = rows::table_bytes(n, m);
     const unsigned long long need =
         rows::size_sum(rows::size_sum(matrix, matrix), scan::Reader::own_bytes + rows::allocator_slack);
-    if (Refusal r = rows::beyond(may.memory, "the two matrices", need))
+    if (Refusal r = run::beyond(may.memory, "the two matrices", need))
         return r;
     elements.use_processors(limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors));
 
     // read_rows stores 0.0 in a where no conversion stores; b is the zero
     // matrix that frame is promised.
-    Refusal why;
-    float** a = rows::table(rows::count_of(n), m, false, &why);
-    float** b = a != nullptr ? rows::table(rows::count_of(n), m, true, &why) : nullptr;
-    if (b == nullptr)
-        return why;
+    unsigned long long missing = 0;
+    const rows::Table a = rows::table(rows::count_of(n), rows::count_of(m), false, &missing);
+    const rows::Table b = a.rows != nullptr ? rows::table(a.n, a.m, true, &missing) : rows::Table{};
+    if (b.rows == nullptr)
+        return run::not_allocated(missing);
 
     // One "%f" conversion per element; a count below zero reads nothing, as
     // it makes every loop run no times.
-    if (n > 0 && m > 0)
-        elements.read_rows(a, static_cast<std::size_t>(n), static_cast<std::size_t>(m), rows::comes_zeroed(m));
+    elements.read_rows(a);
     // A file that ended is read as far as it goes; one that broke off is
     // not the matrix.
     if (elements.failed())
         return refusal("cannot read in2: %s", std::strerror(elements.error()));
 
     elements.give_back(); // frame may end the process
-    frame(a, n, m, b);
+    frame(a.rows, n, m, b.rows);
 
-    fixed3::RowPrinter(out, b, n, m,
+    fixed3::RowPrinter(out, b.rows, n, m,
                        limits::threads_within(may.memory, need, fixed3::RowPrinter::thread_bytes, may.processors))
         .print();
     return flushed(out);

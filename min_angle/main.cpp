@@ -9,6 +9,7 @@
 #include "run/drivers.h"
 #include "run/output.h"
 #include "system/limits.h"
+#include "run/memory.h"
 #include "run/refusal.h"
 #include "rows/table.h"
 #include "rows/reader.h"
@@ -19,14 +20,13 @@ namespace {
 // them.  Left to the process's exit, or freed when the run ends if it is
 // asked to.
 struct Elements {
-    float** table;
-    std::size_t count;
+    rows::Table table;
     bool free_memory;
 
     ~Elements()
     {
         if (free_memory)
-            rows::release(table, count);
+            rows::release(table);
     }
 };
 
@@ -42,26 +42,26 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
     // what the allocator keeps for itself.  Threads take what is left.
     const unsigned long long need = rows::size_sum(rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)),
                                                    scan::Reader::own_bytes + rows::allocator_slack);
-    if (Refusal r = rows::beyond(may.memory, "the matrix and the vector", need))
+    if (Refusal r = run::beyond(may.memory, "the matrix and the vector", need))
         return r;
     reader.use_processors(limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors));
 
     // One "%f" conversion per element, in the input's order: the rows of a,
     // then x as one row more.  read_rows stores 0.0 where no conversion
     // stores.
-    Refusal why;
-    const std::size_t count = static_cast<std::size_t>(n) + 1;
-    const Elements elements{rows::table(count, m, false, &why), count, may.free_memory};
-    if (elements.table == nullptr)
-        return why;
-    reader.read_rows(elements.table, count, static_cast<std::size_t>(m), rows::comes_zeroed(m));
+    unsigned long long missing = 0;
+    const Elements elements{rows::table(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m), false, &missing),
+                            may.free_memory};
+    if (elements.table.rows == nullptr)
+        return run::not_allocated(missing);
+    reader.read_rows(elements.table);
     // Input that ended is read as far as it goes; input that broke off is
     // not an answer.
     if (reader.failed())
         return refusal("cannot read standard input: %s", std::strerror(reader.error()));
 
     reader.give_back(); // the kernel may end the process
-    std::fprintf(out, "%d\n", MinUgao(n, m, elements.table, elements.table[n]));
+    std::fprintf(out, "%d\n", MinUgao(n, m, elements.table.rows, elements.table.rows[n]));
     return flushed(out);
 }
 

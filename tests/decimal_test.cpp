@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "numbers/decimal.h"
+#include "numbers/hex.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "numbers/decimal.h"
+#include "numbers/tokens.h"
 #include "numbers/grammar.h"
 
 namespace {
@@ -62,6 +62,9 @@ ByFscanf by_fscanf(const std::string& text, Conversion kind)
     return {stored, consumed, source.delivered, stored && kind == Conversion::Float ? std::bit_cast<std::uint32_t>(f) : 0};
 }
 
+// The length of a number that the grammar calls plain, 0 for any other.
+std::size_t plain(const NumberGrammar& g) { return g.outcome() == scan::Outcome::Plain ? g.taken() : 0; }
+
 // The grammar over `text`, fed in pieces of `piece` bytes, then the end.
 NumberGrammar by_grammar(const std::string& text, Conversion kind, std::size_t piece)
 {
@@ -85,14 +88,14 @@ void expect_as_fscanf(const std::string& text, Conversion kind)
         const NumberGrammar g = by_grammar(text, kind, piece);
         const char* conversion = kind == Conversion::Float ? "%f" : "%d";
         ASSERT_EQ(expected.read, g.examined()) << conversion << " of \"" << text << "\" in pieces of " << piece;
-        if (g.plain() > 0) {
+        if (plain(g) > 0) {
             ASSERT_TRUE(expected.stored) << conversion << " of \"" << text << "\" is called plain";
-            ASSERT_EQ(expected.consumed, static_cast<long>(g.plain())) << conversion << " of \"" << text << "\"";
+            ASSERT_EQ(expected.consumed, static_cast<long>(plain(g))) << conversion << " of \"" << text << "\"";
         }
         // What the conversion comes to, converted as the reader converts it.
         ASSERT_EQ(expected.consumed, static_cast<long>(g.taken())) << conversion << " of \"" << text << "\"";
         float value = 0;
-        const bool stored = kind == Conversion::Float ? scan::float_of(g, text.data(), &value) == scan::Stored::Value
+        const bool stored = kind == Conversion::Float ? scan::float_of(g, text.data(), &value) == scan::Status::Stored
                                                       : g.outcome() == scan::Outcome::Plain;
         ASSERT_EQ(expected.stored, stored) << conversion << " of \"" << text << "\"";
         if (stored && kind == Conversion::Float) {
@@ -105,11 +108,11 @@ void expect_as_fscanf(const std::string& text, Conversion kind)
 void every_text(const std::string& alphabet, std::size_t longest, Conversion kind)
 {
     std::string text;
-    std::size_t plain = 0;
+    std::size_t plains = 0;
     auto visit = [&](auto& self, std::size_t length) -> void {
         if (length > 0 && text[0] != ' ') {
             expect_as_fscanf(text, kind);
-            plain += by_grammar(text, kind, text.size()).plain() > 0;
+            plains += plain(by_grammar(text, kind, text.size())) > 0;
         }
         if (length == longest || testing::Test::HasFatalFailure())
             return;
@@ -120,7 +123,7 @@ void every_text(const std::string& alphabet, std::size_t longest, Conversion kin
         }
     };
     visit(visit, 0);
-    EXPECT_GT(plain, 0u) << "no text was plain";
+    EXPECT_GT(plains, 0u) << "no text was plain";
 }
 
 TEST(NumberGrammar, FloatReadsWhatFscanfReadsOnEveryShortText)

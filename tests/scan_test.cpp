@@ -126,10 +126,6 @@ std::FILE* file_of(const std::string& text)
     return in;
 }
 
-// What read_rows left in rows of `columns` elements after two counts, with
-// the threads forced on however small the file, each reading `slice` bytes
-// of a window.  The rows start as garbage, or as zeros that the reader is
-// told of; either way an element that no conversion stores must hold +0.0.
 // As the drivers read: two counts, then elements.
 std::vector<Kind> driver_kinds(std::size_t elements)
 {
@@ -147,7 +143,12 @@ std::vector<float*> table_of(std::vector<std::vector<float>>& rows)
     return table;
 }
 
-template <typename Source = scan::parallel::FileSource>
+// What read_rows left in rows of `columns` elements after two counts, with
+// the threads forced on however small the input, each reading `slice`
+// bytes of a window, through `Reads`.  The rows start as garbage, or as
+// zeros that the reader is told of; either way an element that no
+// conversion stores must hold +0.0.
+template <typename Reads = bytes::SystemReads>
 std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::size_t columns, unsigned threads,
                                        std::size_t slice, bool zeroed, std::size_t chunk = std::size_t(1) << 20,
                                        long* offset = nullptr)
@@ -155,12 +156,12 @@ std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::si
     std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, zeroed ? 0.0f : -7.25f));
     std::vector<float*> table = table_of(rows);
     {
-        scan::BasicReader<Source> reader(in, chunk);
+        scan::BasicReader<Reads> reader(in, chunk);
         reader.set_parallel(0, threads, slice);
         long n, m;
         reader.read_long(&n);
         reader.read_long(&m);
-        reader.read_rows(table.data(), rows.size(), columns, zeroed);
+        reader.read_rows(rows::Table{table.data(), rows.size(), columns, zeroed});
         EXPECT_FALSE(reader.failed());
         if (offset != nullptr)
             *offset = static_cast<long>(reader.offset());
@@ -527,7 +528,7 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
         long n, m;
         reader.read_long(&n);
         reader.read_long(&m);
-        reader.read_rows(table.data(), rows.size(), 3, true);
+        reader.read_rows(rows::Table{table.data(), rows.size(), 3, true});
         EXPECT_FALSE(pipe.held_too_long()) << "slices of " << slice << ": waited for the writer to close the pipe";
         EXPECT_EQ(89.0f, rows[999][2]);
     }
@@ -536,7 +537,7 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
 // Reads a pipe as the threads do, but meets its end once after `after`
 // bytes, as a FIFO does between two writers; the bytes after it are still
 // in the pipe.
-struct EndsOnce : scan::parallel::FileSource {
+struct EndsOnce : bytes::SystemReads {
     static inline std::size_t after = 0, delivered = 0;
     static inline bool ended = false;
 
@@ -548,7 +549,7 @@ struct EndsOnce : scan::parallel::FileSource {
         }
         if (!ended && n > after - delivered)
             n = after - delivered;
-        const ssize_t got = scan::parallel::FileSource::read(fd, buffer, n);
+        const ssize_t got = bytes::SystemReads::read(fd, buffer, n);
         delivered += got > 0 ? static_cast<std::size_t>(got) : 0;
         return got;
     }
@@ -581,7 +582,7 @@ TEST(Reader, TheFirstEndOfAPipeEndsIt)
                 EndsOnce::after = cut - reader.taken();
                 EndsOnce::delivered = 0;
                 EndsOnce::ended = false;
-                reader.read_rows(table.data(), rows.size(), 3, false);
+                reader.read_rows(rows::Table{table.data(), rows.size(), 3, false});
                 EXPECT_FALSE(reader.failed());
                 EXPECT_LE(reader.taken(), cut) << "read past the end";
             }
@@ -593,7 +594,7 @@ TEST(Reader, TheFirstEndOfAPipeEndsIt)
 
 // Reads the file as the threads do, but turns one byte of it between two
 // values at every reading that covers it: the file changes while it is read.
-struct TurningSource : scan::parallel::FileSource {
+struct TurningReads : bytes::SystemReads {
     static inline off_t where = 0;
     static inline char values[2] = {' ', ' '};
     static inline int turns = 0;
@@ -605,7 +606,7 @@ struct TurningSource : scan::parallel::FileSource {
             if (pwrite(fd, &values[turns % 2], 1, where) != 1)
                 return -1;
         }
-        return scan::parallel::FileSource::read_at(fd, buffer, n, at);
+        return bytes::SystemReads::read_at(fd, buffer, n, at);
     }
 };
 
@@ -635,12 +636,12 @@ TEST(Reader, AFileThatChangesWhileReadGivesTheElementsOfOneOfItsStates)
                 state[where] = pair[v][0];
                 states[v] = stored_bits(by_fscanf(state, kinds));
             }
-            TurningSource::where = static_cast<off_t>(where);
-            TurningSource::values[0] = pair[0][0];
-            TurningSource::values[1] = pair[1][0];
-            TurningSource::turns = static_cast<int>(random() % 2);
+            TurningReads::where = static_cast<off_t>(where);
+            TurningReads::values[0] = pair[0][0];
+            TurningReads::values[1] = pair[1][0];
+            TurningReads::turns = static_cast<int>(random() % 2);
             std::FILE* in = file_of(text);
-            const std::vector<std::uint32_t> got = in_parallel<TurningSource>(in, count, 2, 3, 16, trial % 2);
+            const std::vector<std::uint32_t> got = in_parallel<TurningReads>(in, count, 2, 3, 16, trial % 2);
             std::fclose(in);
             ASSERT_TRUE(got == states[0] || got == states[1])
                 << "byte " << where << " of \"" << shown(text) << "\" turning between '" << pair[0] << "' and '"
@@ -651,7 +652,7 @@ TEST(Reader, AFileThatChangesWhileReadGivesTheElementsOfOneOfItsStates)
 
 // Reads the file as the threads do, but cuts it to `length` bytes at the
 // first reading: the file shrinks while it is read.
-struct ShrinkingSource : scan::parallel::FileSource {
+struct ShrinkingReads : bytes::SystemReads {
     static inline off_t length = 0;
     static inline bool cut = false;
     static inline std::mutex cutting;
@@ -665,7 +666,7 @@ struct ShrinkingSource : scan::parallel::FileSource {
                 return -1;
             cut = true;
         }
-        return scan::parallel::FileSource::read_at(fd, buffer, n, at);
+        return bytes::SystemReads::read_at(fd, buffer, n, at);
     }
 };
 
@@ -683,10 +684,10 @@ TEST(Reader, AFileThatShrinksWhileReadIsReadAsFarAsItGoes)
     for (std::size_t length = 3; length < text.size(); length += 7) {
         const std::vector<std::uint32_t> expected = stored_bits(by_fscanf(text.substr(0, length), kinds));
         for (bool zeroed : {false, true}) {
-            ShrinkingSource::length = static_cast<off_t>(length);
-            ShrinkingSource::cut = false;
+            ShrinkingReads::length = static_cast<off_t>(length);
+            ShrinkingReads::cut = false;
             std::FILE* in = file_of(text);
-            EXPECT_EQ(expected, in_parallel<ShrinkingSource>(in, count, 3, 4, 32, zeroed)) << "cut to " << length;
+            EXPECT_EQ(expected, in_parallel<ShrinkingReads>(in, count, 3, 4, 32, zeroed)) << "cut to " << length;
             std::fclose(in);
         }
     }

@@ -12,7 +12,17 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace scan {
+namespace bytes {
+
+// The bytes that another reader of a stream read past where this one goes
+// on, handed back to it: from malloc, with at least one byte beyond them;
+// whether the stream ended after them, and an error met on the way.
+struct Leftover {
+    char* bytes = nullptr;
+    std::size_t length = 0;
+    bool ended = false;
+    int error = 0;
+};
 
 class Input {
 public:
@@ -123,19 +133,18 @@ public:
     }
 
     // For reading a stream elsewhere: the cursor moves to `at` bytes from
-    // the start, where the `length` bytes of `rest` (from malloc, now the
-    // buffer's; at least one byte beyond them) come first, and the stream
-    // after them unless it has `ended`.  `error`: as for move_to.
-    void resume(unsigned long long at, char* rest, std::size_t length, bool ended, int error)
+    // the start, where what was read past it comes first (the buffer's
+    // now), then the stream after it unless it has ended.
+    void resume(unsigned long long at, const Leftover& left)
     {
         std::free(buf_);
-        buf_ = rest;
-        capacity_ = rest != nullptr ? length + 1 : 0;
+        buf_ = left.bytes;
+        capacity_ = left.bytes != nullptr ? left.length + 1 : 0;
         pos_ = 0;
-        end_ = length;
+        end_ = left.length;
         dropped_ = at;
-        at_end_ = ended || error != 0;
-        error_ = error;
+        at_end_ = left.ended || left.error != 0;
+        error_ = left.error;
     }
 
 private:
@@ -160,4 +169,4 @@ private:
     int error_ = 0;
 };
 
-} // namespace scan
+} // namespace bytes

@@ -13,23 +13,20 @@
 
 #include <cstddef>
 
+#include "bytes/white_space.h"
+#include "numbers/digits.h"
+
 namespace scan {
 
 enum class Conversion { Int, Float };
 
 // What a conversion comes to, once its grammar is done: a plain decimal;
-// "inf" or "infinity", or "nan", whose values are known; a number that the
-// C library's strtof decides from the bytes taken (a hex float, or a
-// decimal whose exponent mark has no digits: it stores when strtof reads
-// any of them); or a failure, which stores nothing.
+// "inf" or "infinity", or "nan", whose values are known; a number whose
+// value glibc's scanf leaves to strtof over the bytes taken (a hex float,
+// which numbers/hex.h rounds as strtof does, or a decimal whose exponent
+// mark has no digits, of which strtof reads the plain decimal before the
+// mark); or a failure, which stores nothing.
 enum class Outcome { Plain, Infinity, NotANumber, ByStrtof, Fails };
-
-// isspace in the C locale, which the programs never leave: the white space
-// that a conversion skips before its number.
-inline bool is_space(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 class NumberGrammar {
 public:
@@ -62,14 +59,12 @@ public:
     // and put back included.
     std::size_t examined() const { return examined_; }
 
-    // Once done: the length of the number when it is a plain decimal, "%d"'s
-    // "[+-]digits" or "%f"'s "[+-]digits[.digits][(e|E)[+-]digits]" (digits
-    // before or after the point, and digits after an exponent mark), which
-    // the conversion takes whole and stores; 0 for every other outcome.
-    std::size_t plain() const { return outcome_ == Outcome::Plain ? taken_ : 0; }
-
     // Once done: what the conversion comes to, how many bytes it consumes
     // (those it read less the one it put back), and whether they are hex.
+    // Plain is "%d"'s "[+-]digits" or "%f"'s
+    // "[+-]digits[.digits][(e|E)[+-]digits]" (digits before or after the
+    // point, and digits after an exponent mark), which the conversion takes
+    // whole and stores.
     Outcome outcome() const { return outcome_; }
     std::size_t taken() const { return taken_; }
     bool hex() const { return hex_; }
@@ -81,8 +76,8 @@ private:
         Done
     };
 
-    static bool digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-    static bool hex_digit(char c) { return digit(c) || static_cast<unsigned char>((c | 0x20) - 'a') < 6; }
+    static bool digit(char c) { return is_digit(c); }
+    static bool hex(char c) { return hex_digit(c) >= 0; }
     static char lower(char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
 
     // Bytes of this conversion before p.
@@ -231,7 +226,7 @@ private:
                 got_digit_ = true;
                 exponent_digits_ = got_e_;
                 after_e_ = false;
-            } else if (hex_ && !got_e_ && hex_digit(c)) {
+            } else if (hex_ && !got_e_ && hex(c)) {
                 got_digit_ = true;
             } else if (after_e_ && (c == '+' || c == '-')) {
                 after_e_ = false;

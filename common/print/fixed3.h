@@ -8,15 +8,14 @@
 // Only the C library is used, so the drivers link with a plain C toolchain.
 #pragma once
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "system/limits.h"
+#include "system/team.h"
 
 namespace fixed3 {
 
@@ -201,46 +200,51 @@ public:
 
     void print()
     {
-        const long threads = processors_ > most_threads ? most_threads : processors_;
+        const long threads = processors_ > long(team::most) ? long(team::most) : processors_;
         // Few values, or rows too long to share out, go value by value, as
         // does everything when there is no memory for the shares.
-        Share* shares = nullptr;
+        Round* round = nullptr;
         if (threads >= 2 && m_ > 0 && m_ <= share_values && static_cast<long long>(n_) * m_ >= 4 * share_values)
-            shares = static_cast<Share*>(std::malloc(threads * sizeof(Share)));
-        if (shares == nullptr) {
+            round = static_cast<Round*>(std::malloc(sizeof(Round)));
+        if (round == nullptr) {
             print_rows(0, n_);
             return;
         }
+        new (round) Round;
+        round->printer = this;
         const long rows_per_share = share_values / m_;
         for (long first = 0; first < n_;) {
-            long count = 0;
+            unsigned count = 0;
             for (; count < threads && first < n_; ++count, first += rows_per_share)
-                shares[count] = {this, first, first + rows_per_share < n_ ? first + rows_per_share : n_};
-            for (long k = 0; k < count; ++k)
-                shares[k].started = limits::start_thread(&shares[k].id, format, &shares[k]) == 0;
-            for (long k = 0; k < count; ++k) {
-                if (shares[k].started)
-                    pthread_join(shares[k].id, nullptr);
-                if (shares[k].text != nullptr)
-                    std::fwrite(shares[k].text, 1, shares[k].length, out_);
+                round->shares[count] = {first, first + rows_per_share < n_ ? first + rows_per_share : n_, nullptr, 0};
+            const unsigned started = round->team.start(count, format, round);
+            for (unsigned k = 0; k < count; ++k) {
+                round->team.join(k);
+                Share& share = round->shares[k];
+                if (k < started && share.text != nullptr)
+                    std::fwrite(share.text, 1, share.length, out_);
                 else
-                    print_rows(shares[k].first, shares[k].last);
-                std::free(shares[k].text);
+                    print_rows(share.first, share.last);
+                std::free(share.text);
             }
         }
-        std::free(shares);
+        round->~Round();
+        std::free(round);
     }
 
 private:
-    static constexpr long most_threads = 64;
-
     struct Share {
-        RowPrinter* printer;
         long first, last;
-        char* text = nullptr;
-        std::size_t length = 0;
-        pthread_t id{};
-        bool started = false;
+        char* text;
+        std::size_t length;
+    };
+
+    // The shares of one round, one a thread, and the team that formats
+    // them; off the stack, which may be small.
+    struct Round {
+        const RowPrinter* printer;
+        Share shares[team::most];
+        team::Team team;
     };
 
     void print_rows(long first, long last) const
@@ -253,16 +257,17 @@ private:
         }
     }
 
-    // On a thread: the share's text, or none when there is no memory for
+    // On a thread: share k's text, or none when there is no memory for
     // it, which leaves the share to the one printer.
-    static void* format(void* argument)
+    static void format(void* argument, unsigned k)
     {
-        Share& s = *static_cast<Share*>(argument);
-        const RowPrinter& p = *s.printer;
+        Round& round = *static_cast<Round*>(argument);
+        Share& s = round.shares[k];
+        const RowPrinter& p = *round.printer;
         const std::size_t values = static_cast<std::size_t>(s.last - s.first) * static_cast<std::size_t>(p.m_);
         s.text = static_cast<char*>(std::malloc(values * (longest + 1) + static_cast<std::size_t>(s.last - s.first) + 1));
         if (s.text == nullptr)
-            return nullptr;
+            return;
         char* q = s.text;
         for (long i = s.first; i < s.last; ++i) {
             for (int j = 0; j < p.m_; ++j) {
@@ -272,7 +277,6 @@ private:
             *q++ = '\n';
         }
         s.length = static_cast<std::size_t>(q - s.text);
-        return nullptr;
     }
 
     std::FILE* out_;

@@ -18,15 +18,17 @@
 #include <limits>
 #include <sys/stat.h>
 
-#include "numbers/decimal.h"
 #include "bytes/input.h"
+#include "bytes/white_space.h"
 #include "numbers/grammar.h"
+#include "numbers/tokens.h"
 #include "rows/parallel.h"
+#include "rows/table.h"
 
 namespace scan {
 
-// `Source` is how threads read a regular file (rows/parallel.h).
-template <typename Source = parallel::FileSource>
+// `Reads` is how the threads read a file or a pipe (bytes/windows.h).
+template <typename Reads = bytes::SystemReads>
 class BasicReader {
 public:
     // `chunk` is how much is asked of the stream at a time.
@@ -36,7 +38,7 @@ public:
     // The memory that reading takes besides the rows: the buffer of a
     // chunk and the byte behind it, on pages of their own; and each thread
     // that read_rows starts beyond this one.
-    static constexpr unsigned long long own_bytes = default_chunk + 4096, thread_bytes = parallel::thread_bytes;
+    static constexpr unsigned long long own_bytes = default_chunk + 4096, thread_bytes = rows::thread_bytes;
 
     // One "%f" conversion; true when it stored a value in *out.
     bool read_float(float* out) { return convert(Conversion::Float, out); }
@@ -63,35 +65,36 @@ public:
         }
     }
 
-    // n rows of m "%f" conversions, into rows[0][0 .. m), rows[1][0 .. m)
-    // and so on, exactly as n·m calls of read_float; an element that no
-    // conversion stores holds +0.0 afterwards.  Rows that come `zeroed` are
-    // written only where a conversion stores, so that the pages of elements
-    // that nothing is read for stay untouched; other rows are cleared
-    // wherever no conversion stores.  When the input is a regular file with
-    // 4 MiB or more left, the numbers that "%f" takes whole are converted
-    // by as many threads as use_processors allows (rows/parallel.h);
-    // everything else, as always.
-    void read_rows(float* const* rows, std::size_t n, std::size_t m, bool zeroed = false)
+    // The table's n rows of m "%f" conversions, into rows[0][0 .. m),
+    // rows[1][0 .. m) and so on, exactly as n·m calls of read_float; an
+    // element that no conversion stores holds +0.0 afterwards.  Rows that
+    // come zeroed are written only where a conversion stores, so that the
+    // pages of elements that nothing is read for stay untouched; other rows
+    // are cleared wherever no conversion stores.  From a regular file with
+    // 4 MiB or more left, or a pipe with a million elements or more wanted,
+    // the numbers that "%f" takes whole are converted by as many threads as
+    // use_processors allows (rows/parallel.h); everything else, and
+    // everything after the first token they leave, by the one reader.
+    void read_rows(const rows::Table& table)
     {
-        const std::size_t count = n * m;
-        parallel::Resume done{0, 0, 0, 0};
+        const std::size_t count = table.n * table.m, m = table.m;
+        rows::detail::Resume done{0, 0, 0, 0};
         if (count > 0 && !dry_)
-            done = read_in_parallel(rows, m, count);
+            done = read_in_parallel(table, count);
         // What the threads stored from the one reader's first element on is
         // decided afresh.
-        if (zeroed)
-            clear(rows, m, done.element, done.written);
+        if (table.zeroed)
+            clear(table, done.element, done.written);
         std::size_t k = done.element;
         // Once every later conversion fails, the rest is left as it is.
         for (std::size_t column; k < count && !dry_ && stuck_at(Conversion::Float) != offset(); k += m - column) {
             column = k % m;
-            if (!zeroed)
-                clear(rows, m, k, k + (m - column));
-            read_floats(rows[k / m] + column, m - column);
+            if (!table.zeroed)
+                clear(table, k, k + (m - column));
+            read_floats(table.rows[k / m] + column, m - column);
         }
-        if (!zeroed)
-            clear(rows, m, k, count);
+        if (!table.zeroed)
+            clear(table, k, count);
     }
 
     // How many threads read_rows may start: one for each processor that
@@ -101,7 +104,7 @@ public:
     // For the tests: the bytes left from which read_rows reads in parallel,
     // how many threads it then takes, whatever the size (0: as above), and
     // how much each reads of a window.
-    void set_parallel(unsigned long long from_bytes, unsigned threads, std::size_t slice = parallel::default_slice)
+    void set_parallel(unsigned long long from_bytes, unsigned threads, std::size_t slice = rows::default_slice)
     {
         parallel_from_ = from_bytes;
         parallel_threads_ = threads;
@@ -135,7 +138,7 @@ public:
     {
         const char* p = input_.cursor() - (offset() - last_start_);
         std::size_t k = 0;
-        for (; k < size && p + k < input_.limit() && !is_space(static_cast<unsigned char>(p[k])); ++k)
+        for (; k < size && p + k < input_.limit() && !bytes::is_space(static_cast<unsigned char>(p[k])); ++k)
             text[k] = p[k];
         return k;
     }
@@ -150,28 +153,28 @@ public:
     unsigned long long scanned() const { return scanned_; }
 
 private:
-    // Elements [from, to) of rows of m, set to +0.0.
-    static void clear(float* const* rows, std::size_t m, std::size_t from, std::size_t to)
+    // Elements [from, to) of the table, set to +0.0.
+    static void clear(const rows::Table& t, std::size_t from, std::size_t to)
     {
         while (from < to) {
-            const std::size_t column = from % m, length = m - column < to - from ? m - column : to - from;
-            std::memset(rows[from / m] + column, 0, length * sizeof(float));
+            const std::size_t column = from % t.m, length = t.m - column < to - from ? t.m - column : to - from;
+            std::memset(t.rows[from / t.m] + column, 0, length * sizeof(float));
             from += length;
         }
     }
 
-    // The elements of a regular file's rest, by several threads: says from
-    // which element on the one reader converts, and which of those the
-    // threads stored too.
-    parallel::Resume read_in_parallel(float* const* rows, std::size_t m, std::size_t count)
+    // The table's elements from a regular file's rest, or from a pipe, by
+    // several threads: says from which element on the one reader converts,
+    // and which of those the threads stored too.
+    rows::detail::Resume read_in_parallel(const rows::Table& table, std::size_t count)
     {
-        const parallel::Resume none{0, 0, 0, 0};
+        const rows::detail::Resume none{0, 0, 0, 0};
         const int fd = input_.seekable_descriptor();
         struct stat about;
         if (fd < 0) {
-            const int stream = input_.descriptor();
-            if (stream >= 0 && ::fstat(stream, &about) == 0 && S_ISFIFO(about.st_mode))
-                return read_stream_in_parallel(stream, rows, m, count);
+            const int pipe = input_.descriptor();
+            if (pipe >= 0 && ::fstat(pipe, &about) == 0 && S_ISFIFO(about.st_mode))
+                return read_pipe_in_parallel(pipe, table, count);
             return none;
         }
         if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))
@@ -180,14 +183,13 @@ private:
         const off_t left = about.st_size - from;
         if (left <= 0 || static_cast<unsigned long long>(left) < parallel_from_)
             return none;
-        const long by_size = static_cast<long>(left / (1 << 20)) + 1;
-        const long threads = threads_for(by_size);
+        const long threads = threads_for(static_cast<long>(left / (1 << 20)) + 1);
         if (threads < 2)
             return none;
-        const parallel::Resume resume = parallel::read<Source>(fd, from, about.st_size, rows, m, count,
-                                                               static_cast<unsigned>(threads), parallel_slice_);
-        input_.move_to(resume.at, resume.error);
-        return resume;
+        const rows::Handed handed = rows::fill_from_file<Reads>(table, count, fd, from, about.st_size,
+                                                                static_cast<unsigned>(threads), parallel_slice_);
+        input_.move_to(handed.resume.at, handed.resume.error);
+        return handed.resume;
     }
 
     // The threads to read with: as set for the tests, or one for each
@@ -197,28 +199,27 @@ private:
         return parallel_threads_ > 0 ? parallel_threads_ : processors_ < worth ? processors_ : worth;
     }
 
-    // The elements of a pipe, by several threads: one reads it in order,
-    // all convert.  A pipe's length is not known, so it is read so once the
-    // elements wanted take as much memory as a file would need to have
-    // left (a million of them), with a thread for each 128 Ki elements.
-    parallel::Resume read_stream_in_parallel(int fd, float* const* rows, std::size_t m, std::size_t count)
+    // A pipe's length is not known, so it is read so once the elements
+    // wanted take as much memory as a file would need to have left (a
+    // million of them), with a thread for each 128 Ki elements.  What the
+    // threads read past where the one reader goes on is handed back to it.
+    rows::detail::Resume read_pipe_in_parallel(int fd, const rows::Table& table, std::size_t count)
     {
-        const parallel::Resume none{0, 0, 0, 0};
+        const rows::detail::Resume none{0, 0, 0, 0};
         if (count < parallel_from_ / 4)
             return none;
-        const long by_count = static_cast<long>(count >> 17) + 1;
-        const long threads = threads_for(by_count);
+        const long threads = threads_for(static_cast<long>(count >> 17) + 1);
         if (threads < 2)
             return none;
-        parallel::Stream stream{input_.cursor(), static_cast<std::size_t>(input_.limit() - input_.cursor())};
         const off_t from = static_cast<off_t>(input_.offset());
-        const parallel::Resume resume = parallel::read<Source>(fd, from, std::numeric_limits<off_t>::max(), rows, m,
-                                                               count, static_cast<unsigned>(threads), parallel_slice_,
-                                                               &stream);
-        if (stream.rest != nullptr || resume.error != 0)
-            input_.resume(static_cast<unsigned long long>(resume.at), stream.rest, stream.rest_length, stream.ended,
-                          resume.error);
-        return resume;
+        rows::Handed handed = rows::fill_from_pipe<Reads>(
+            table, count, fd, from, input_.cursor(), static_cast<std::size_t>(input_.limit() - input_.cursor()),
+            static_cast<unsigned>(threads), parallel_slice_);
+        if (handed.left.error == 0)
+            handed.left.error = handed.resume.error;
+        if (handed.left.bytes != nullptr || handed.left.error != 0)
+            input_.resume(static_cast<unsigned long long>(handed.resume.at), handed.left);
+        return handed.resume;
     }
 
     bool convert(Conversion kind, void* out)
@@ -261,16 +262,10 @@ private:
         } else if (kind == Conversion::Int) {
             stored = false; // "%d" stores plain decimals alone
         } else {
-            switch (float_of(number, first, static_cast<float*>(out))) {
-            case Stored::Value:
-                break;
-            case Stored::Nothing:
-                stored = false;
-                break;
-            case Stored::TooLong:
-                stored = strtof_in_place(first, last, static_cast<float*>(out)); // the buffer has a byte behind
-                break;
-            }
+            Status status = float_of(number, first, static_cast<float*>(out));
+            if (status == Status::NotTaken) // too long: strtof reads it where it stands, a byte behind it
+                status = strtof_in_place(first, last, static_cast<float*>(out)).status;
+            stored = status == Status::Stored;
         }
         if (!stored && last == first)
             stuck_at(kind) = offset();
@@ -284,7 +279,7 @@ private:
         for (;;) {
             const char* p = input_.cursor();
             const char* end = input_.limit();
-            while (p < end && is_space(static_cast<unsigned char>(*p)))
+            while (p < end && bytes::is_space(static_cast<unsigned char>(*p)))
                 ++p;
             scanned_ += static_cast<unsigned long long>(p - input_.cursor());
             input_.consume_to(p);
@@ -300,7 +295,7 @@ private:
     // Where a conversion of this kind last failed without consuming.
     unsigned long long& stuck_at(Conversion kind) { return stuck_at_[kind == Conversion::Int]; }
 
-    Input input_;
+    bytes::Input input_;
     bool dry_ = false;
     unsigned long long stuck_at_[2] = {~0ull, ~0ull};
     unsigned long long scanned_ = 0;
@@ -308,7 +303,7 @@ private:
     unsigned long long parallel_from_ = 4ull << 20;
     unsigned parallel_threads_ = 0;
     long processors_ = 1;
-    std::size_t parallel_slice_ = parallel::default_slice;
+    std::size_t parallel_slice_ = rows::default_slice;
 };
 
 using Reader = BasicReader<>;

@@ -1,20 +1,15 @@
-// What the matrix drivers share: building row tables whose unread elements
-// hold 0.0, and refusing a matrix that this process cannot hold.  Only the
-// C library is used, so the drivers link with a plain C toolchain.
+// The matrix drivers' row tables: separately allocated rows, whose
+// elements that nothing writes hold 0.0, and what such a table costs.
+// Only the C library is used, so the drivers link with a plain C toolchain.
 #pragma once
 
 #include <malloc.h>
 #include <sys/mman.h>
 
-#include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-#include "system/limits.h"
-#include "run/refusal.h"
 
 namespace rows {
 
@@ -48,28 +43,6 @@ inline unsigned long long table_bytes(int n, int m)
 // block mapped on its own is rounded up to pages.
 constexpr unsigned long long allocator_slack = 256ull << 10;
 
-// A matrix larger than the memory this process may use would not fail to
-// allocate (Linux overcommits) but get the process killed while it is
-// filled in, so it is refused before anything is allocated.
-inline Refusal beyond(const limits::Memory& memory, const char* what, unsigned long long bytes)
-{
-    if (memory.which == nullptr || bytes <= memory.left)
-        return {};
-    char need[32] = "more than 2^64", left[64] = ""; // what a saturated size stands for
-    if (bytes != ~0ull)
-        std::snprintf(need, sizeof need, "%llu", bytes);
-    if (memory.left != memory.limit)
-        std::snprintf(left, sizeof left, "%llu bytes left of the ", memory.left);
-    return refusal("%s need %s bytes, more than the %s%llu bytes %s", what, need, left, memory.limit, memory.which);
-}
-
-// That `bytes` could not be had, in *why; returns nullptr.
-inline void* not_allocated(unsigned long long bytes, Refusal* why)
-{
-    *why = refusal("cannot allocate %llu bytes: %s", bytes, std::strerror(ENOMEM));
-    return nullptr;
-}
-
 // Rows from this size on come from calloc, whose large blocks are fresh
 // pages that stay untouched, and cost no time and no memory, until
 // something is stored in them; smaller rows, whose pages the allocator
@@ -78,35 +51,30 @@ inline void* not_allocated(unsigned long long bytes, Refusal* why)
 constexpr std::size_t zeroed_from = std::size_t(128) << 10;
 
 // Whether rows of m elements come zero-filled when not asked to.
-inline bool comes_zeroed(int m)
-{
-    return m > 0 && static_cast<std::size_t>(m) * sizeof(float) >= zeroed_from;
-}
+inline bool comes_zeroed(std::size_t m) { return m * sizeof(float) >= zeroed_from; }
+
+// A row table as one value: its rows, how many and how long, and whether
+// every element comes holding 0.0 before anything is written.
+struct Table {
+    float** rows = nullptr;
+    std::size_t n = 0, m = 0;
+    bool zeroed = false;
+};
 
 // A row of `count` floats: zero-filled when `zeroed` or large, so that an
-// element that nothing writes holds 0.0.  nullptr, and why in *why, when
-// there is no memory for it.
-inline float* floats(int count, bool zeroed, Refusal* why)
+// element that nothing writes holds 0.0; nullptr when there is no memory.
+inline float* floats(std::size_t count, bool zeroed)
 {
-    const std::size_t length = count > 0 ? static_cast<std::size_t>(count) : 0;
-    const std::size_t bytes = (length > 0 ? length : 1) * sizeof(float);
-    void* block = zeroed || comes_zeroed(count) ? std::calloc(bytes, 1) : std::malloc(bytes);
-    return static_cast<float*>(block != nullptr ? block : not_allocated(length * sizeof(float), why));
+    const std::size_t bytes = (count > 0 ? count : 1) * sizeof(float);
+    return static_cast<float*>(zeroed || comes_zeroed(count) ? std::calloc(bytes, 1) : std::malloc(bytes));
 }
 
-// A table of `count` row references, not yet filled in.
-inline float** references(std::size_t count, Refusal* why)
+// Frees a table's rows and its references.
+inline void release(const Table& t)
 {
-    void* block = std::malloc((count > 0 ? count : 1) * sizeof(float*));
-    return static_cast<float**>(block != nullptr ? block : not_allocated(count * sizeof(float*), why));
-}
-
-// Frees a table of n rows and its references.
-inline void release(float** a, std::size_t n)
-{
-    for (std::size_t i = 0; a != nullptr && i < n; ++i)
-        std::free(a[i]);
-    std::free(a);
+    for (std::size_t i = 0; t.rows != nullptr && i < t.n; ++i)
+        std::free(t.rows[i]);
+    std::free(t.rows);
 }
 
 // The allocator's thresholds as glibc sets them by default: blocks from
@@ -139,20 +107,27 @@ inline void prepare_heap(unsigned long long bytes)
     mallopt(M_TRIM_THRESHOLD, default_threshold);
 }
 
-// n separately allocated rows of m floats, as floats() makes them.
-// nullptr, and why in *why, when memory runs out on the way; what was
-// allocated by then is freed.
-inline float** table(std::size_t n, int m, bool zeroed, Refusal* why)
+// n separately allocated rows of m floats, as floats() makes them, all
+// zero-filled when `zero_filled`.  When memory runs out on the way, what
+// was allocated by then is freed, and the table has no rows and *missing
+// says how many bytes the allocation that failed asked for.
+inline Table table(std::size_t n, std::size_t m, bool zero_filled, unsigned long long* missing)
 {
-    float** a = references(n, why);
-    if (a != nullptr && row_bytes(m) < static_cast<unsigned long long>(default_threshold))
-        prepare_heap(n * row_bytes(m));
-    for (std::size_t i = 0; i < n && a != nullptr; ++i)
-        if ((a[i] = floats(m, zeroed, why)) == nullptr) {
-            release(a, i);
-            return nullptr;
+    Table t{static_cast<float**>(std::malloc((n > 0 ? n : 1) * sizeof(float*))), 0, m, zero_filled || comes_zeroed(m)};
+    if (t.rows == nullptr) {
+        *missing = n * sizeof(float*);
+        return {};
+    }
+    const int length = m < INT_MAX ? static_cast<int>(m) : INT_MAX;
+    if (row_bytes(length) < static_cast<unsigned long long>(default_threshold))
+        prepare_heap(n * row_bytes(length));
+    for (; t.n < n; ++t.n)
+        if ((t.rows[t.n] = floats(m, t.zeroed)) == nullptr) {
+            release(t);
+            *missing = m * sizeof(float);
+            return {};
         }
-    return a;
+    return t;
 }
 
 // As many rows as a count says: a count below zero counts as zero.

@@ -1,0 +1,69 @@
+// Decimal and hexadecimal digits as the conversions read them: eight
+// decimal digits at a time in one 64-bit word, beside a plain twin that
+// takes one at a time and that the tests hold equal to it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace scan {
+
+// 10^0 to 10^8, for appending up to eight digits to a number.
+inline constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The value of a hex digit, or -1 for any other byte.
+inline int hex_digit(char c)
+{
+    const unsigned d = static_cast<unsigned char>(c - '0'), x = static_cast<unsigned char>((c | 0x20) - 'a');
+    return d < 10 ? static_cast<int>(d) : x < 6 ? static_cast<int>(x) + 10 : -1;
+}
+
+// Appends the run of digits at p, up to eight of them, to *w and returns
+// how many there were; the eight bytes at p must be readable.  The first
+// byte that is not a digit is found with one subtraction over all eight
+// (no borrow or carry reaches it from the digits before it), and the
+// digits before it become one number in three multiplications.
+inline int eight_digits(const char* p, std::uint64_t* w)
+{
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const std::uint64_t t = bytes - 0x3030303030303030;
+    const std::uint64_t stop = (t | (t + 0x7676767676767676)) & 0x8080808080808080;
+    const int n = stop != 0 ? __builtin_ctzll(stop) >> 3 : 8;
+    if (n == 0)
+        return 0;
+    // The n digits, the first in the lowest byte, moved up past n - 8
+    // leading zeros.
+    std::uint64_t d = t << (64 - 8 * n);
+    d = d * 10 + (d >> 8);
+    d = ((d & 0x000000FF000000FF) * 0x000F424000000064 + ((d >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >> 32;
+    *w = *w * powers_of_ten[n] + d;
+    return n;
+}
+
+inline int eight_digits_scalar(const char* p, std::uint64_t* w)
+{
+    int n = 0;
+    for (; n < 8 && is_digit(p[n]); ++n)
+        *w = *w * 10 + static_cast<unsigned>(p[n] - '0');
+    return n;
+}
+
+// Appends the digits at p to *w and returns the first byte after them,
+// looking no further than `limit`.
+inline const char* digits(const char* p, const char* limit, std::uint64_t* w)
+{
+    while (limit - p >= 8) {
+        const int n = eight_digits(p, w);
+        p += n;
+        if (n < 8)
+            return p;
+    }
+    for (; p < limit && is_digit(*p); ++p)
+        *w = *w * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+
+} // namespace scan

@@ -1,0 +1,36 @@
+// Refusing a matrix that this process cannot hold, before anything is
+// allocated, and saying so when an allocation fails after all.
+#pragma once
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "run/refusal.h"
+#include "system/limits.h"
+
+namespace run {
+
+// A matrix larger than the memory this process may use would not fail to
+// allocate (Linux overcommits) but get the process killed while it is
+// filled in, so it is refused before anything is allocated.  `bytes` is
+// all the run must have (rows::size_sum saturates it).
+inline Refusal beyond(const limits::Memory& memory, const char* what, unsigned long long bytes)
+{
+    if (memory.which == nullptr || bytes <= memory.left)
+        return {};
+    char need[32] = "more than 2^64", left[64] = ""; // what a saturated size stands for
+    if (bytes != ~0ull)
+        std::snprintf(need, sizeof need, "%llu", bytes);
+    if (memory.left != memory.limit)
+        std::snprintf(left, sizeof left, "%llu bytes left of the ", memory.left);
+    return refusal("%s need %s bytes, more than the %s%llu bytes %s", what, need, left, memory.limit, memory.which);
+}
+
+// That an allocation of `bytes` failed.
+inline Refusal not_allocated(unsigned long long bytes)
+{
+    return refusal("cannot allocate %llu bytes: %s", bytes, std::strerror(ENOMEM));
+}
+
+} // namespace run
