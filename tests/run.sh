@@ -39,7 +39,7 @@ cmake --build "$root/build-threads" -j "$(nproc)" --target scan_test min_angle_t
 ctest --test-dir "$root/build-threads" --output-on-failure --no-tests=error -j "$(nproc)" \
     -R '^(scan_test|min_angle_test|matrix_frame_test)\.'
 
-reader_tests='scan_test min_angle_test matrix_frame_test drivers_test fixed3_test decimal_test number_grammar_test'
+reader_tests='scan_test min_angle_test matrix_frame_test drivers_test fixed3_test decimal_test number_grammar_test twins_test'
 CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-undefined" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DSANITIZERS=undefined,alignment
 # shellcheck disable=SC2086 # the targets are words

@@ -1,0 +1,134 @@
+// Every vector routine of the reader against its plain twin, which takes
+// one byte, one digit or one token at a time: the white-space classes, the
+// token edge counts, the eight-digit conversion and the 64-byte token
+// blocks, over exhaustive or random tables, at every alignment and across
+// every block boundary.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bytes/white_space.h"
+#include "numbers/digits.h"
+#include "numbers/tokens.h"
+
+namespace {
+
+TEST(Twins, WhiteSpaceOfEveryByteAtEveryPlace)
+{
+    for (int c = 0; c < 256; ++c)
+        for (int at = 0; at < 16; ++at) {
+            char block[16];
+            std::memset(block, 'x', sizeof block);
+            block[at] = static_cast<char>(c);
+            ASSERT_EQ(bytes::white_space_scalar(block), bytes::white_space(block)) << "byte " << c << " at " << at;
+            ASSERT_EQ(bytes::is_space(static_cast<unsigned char>(c)), (bytes::white_space(block) >> at) & 1) << c;
+        }
+}
+
+// Texts of white space and other bytes, the kinds that border each other.
+std::string mixed_text(std::mt19937& random, std::size_t length)
+{
+    static const char bytes_of[] = {' ', '\t', '\n', '\v', '\f', '\r', 'x', '1', '-', '\0', '\x80', '\x08', '\x0e', '!'};
+    std::string text(length, ' ');
+    for (char& c : text)
+        c = bytes_of[random() % (random() % 2 ? 2 : sizeof bytes_of)];
+    return text;
+}
+
+TEST(Twins, TokenEdgesAtEveryAlignmentAndLength)
+{
+    std::mt19937 random(2412);
+    for (int trial = 0; trial < 400; ++trial) {
+        const std::string text = mixed_text(random, 300);
+        for (std::size_t from = 0; from < 33; ++from)
+            for (std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(15), std::size_t(16),
+                                       std::size_t(17), std::size_t(31), std::size_t(32), std::size_t(33),
+                                       std::size_t(100 + trial % 100)})
+                for (bytes::Edge kind : {bytes::Edge::Start, bytes::Edge::End})
+                    for (unsigned start : {0u, 1u}) {
+                        unsigned vector_before = start, scalar_before = start;
+                        const std::size_t vector = bytes::count_edges(text.data() + from, length, &vector_before, kind);
+                        const std::size_t scalar =
+                            bytes::count_edges_scalar(text.data() + from, length, &scalar_before, kind);
+                        ASSERT_EQ(scalar, vector) << "trial " << trial << " from " << from << " length " << length;
+                        ASSERT_EQ(scalar_before, vector_before) << "trial " << trial;
+                    }
+    }
+}
+
+TEST(Twins, EightDigitsBeforeEveryStoppingByte)
+{
+    std::mt19937 random(88);
+    for (int digits = 0; digits <= 8; ++digits)
+        for (int stop = 0; stop < 256; ++stop)
+            for (int trial = 0; trial < 20; ++trial) {
+                char text[8];
+                for (int k = 0; k < 8; ++k)
+                    text[k] = static_cast<char>(k < digits ? '0' + random() % 10 : random() % 256);
+                if (digits < 8)
+                    text[digits] = static_cast<char>(stop);
+                std::uint64_t vector = trial, scalar = trial;
+                const int n = scan::eight_digits(text, &vector), m = scan::eight_digits_scalar(text, &scalar);
+                ASSERT_EQ(m, n) << digits << " digits before byte " << stop;
+                ASSERT_EQ(scalar, vector) << digits << " digits before byte " << stop;
+            }
+}
+
+// A token of the kinds a block meets: short decimals that it converts
+// itself, longer ones and others that it leaves to the one-at-a-time path.
+std::string token(std::mt19937& random)
+{
+    static const char* const others[] = {"inf", "-nan", "0x1p3", "1e5", "-", "+", ".", "x", "1.5e", "nan(1)",
+                                         "12345678", "0.12345678", "123456789012", "1..2", "-.5", "5."};
+    if (random() % 4 == 0)
+        return others[random() % (sizeof others / sizeof *others)];
+    std::string s = random() % 3 == 0 ? "-" : random() % 8 == 0 ? "+" : "";
+    s += std::to_string(random() % 10000000 / (1 + random() % 100000));
+    if (random() % 2) {
+        s += '.';
+        s += std::to_string(random() % 1000000);
+    }
+    return s;
+}
+
+TEST(Twins, TokenBlocksAtEveryAlignment)
+{
+    static const char* const gaps[] = {" ", "\n", "  ", "\t", "\r\n", "        "};
+    std::mt19937 random(64);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string text;
+        while (text.size() < 400) {
+            text += gaps[random() % 6];
+            text += token(random);
+        }
+        text += ' ';
+        for (std::size_t align = 0; align < 64; ++align) {
+            std::string buffer(align, ' ');
+            buffer += text;
+            buffer += std::string(32, ' '); // readable bytes behind the end, as the reader's buffers have
+            const char* p = buffer.data() + align;
+            const char* end = buffer.data() + align + text.size();
+            const std::size_t count = 1 + random() % 80;
+            const char* starts_before = end - random() % 100;
+            const bool zero = trial % 2;
+            std::vector<float> blocks(count, -7.25f), plain(count, -7.25f);
+            const scan::Converted a = scan::convert_tokens<true>(p, starts_before, end, blocks.data(), count, zero);
+            const scan::Converted b = scan::convert_tokens<false>(p, starts_before, end, plain.data(), count, zero);
+            ASSERT_EQ(b.count, a.count) << "trial " << trial << ", aligned " << align;
+            ASSERT_EQ(b.end, a.end) << "trial " << trial << ", aligned " << align;
+            if (a.count < count) {
+                ASSERT_EQ(b.next, a.next) << "trial " << trial << ", aligned " << align;
+            }
+            for (std::size_t k = 0; k < count; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(plain[k]), std::bit_cast<std::uint32_t>(blocks[k]))
+                    << "element " << k << ", trial " << trial << ", aligned " << align;
+        }
+    }
+}
+
+} // namespace
