@@ -209,19 +209,13 @@ TEST_P(Refuses, WithMessageAndStatus2)
                    std::string("matrix_frame_with_reports: ") + c.message);
 }
 
+// Refusals of its own; those it shares with min_angle are in
+// drivers_alike_test.
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Refuses,
     testing::Values(
         Refusal{"no_in2", nullptr, "cannot open in2: No such file or directory"},
-        Refusal{"empty", "", "expected the row count n at byte 0 of in2, found the end of the input"},
-        Refusal{"one_count", "3", "expected the column count m at byte 1 of in2, found the end of the input"},
-        Refusal{"not_a_count", "x 3 1 2 3", "expected the row count n at byte 0 of in2, found 'x'"},
-        Refusal{"larger_than_memory", "200000 200000", "the two matrices need "},
-        Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the two matrices need more than 2^64 bytes"},
-        Refusal{"rows_past_int", "4294967297 1 5",
-                "the row count n is out of range, found '4294967297' at byte 0 of in2: more than 2147483647"},
-        Refusal{"columns_past_int", "1 -2147483649 5",
-                "the column count m is out of range, found '-2147483649' at byte 2 of in2: less than -2147483648"}),
+        Refusal{"negative_counts_are_read", "-3 x", "expected the column count m at byte 3 of in2, found 'x'"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(MatrixFrame, RefusesAnIn2ThatIsADirectory)

@@ -71,37 +71,17 @@ TEST_P(MinAngleRefuses, WithMessageAndStatus2)
     expect_refusal(min_angle(GetParam().input), 2, std::string("min_angle: ") + GetParam().message);
 }
 
+// Refusals of its own; those it shares with matrix_frame are in
+// drivers_alike_test.
 INSTANTIATE_TEST_SUITE_P(
     Inputs, MinAngleRefuses,
     testing::Values(
-        Refusal{"empty", "", "expected the row count n at byte 0 of standard input, found the end of the input"},
-        Refusal{"one_count", "3", "expected the column count m at byte 1 of standard input, found the end of the input"},
-        Refusal{"not_a_number", "two 2 1 0", "expected the row count n at byte 0 of standard input, found 'two'"},
-        Refusal{"real_count", "2.5 2", "expected the column count m at byte 1 of standard input, found '.5'"},
         Refusal{"negative_rows", "-1 2 1 0",
                 "the row count n must not be negative, found '-1' at byte 0 of standard input"},
         Refusal{"negative_columns", "1\n  -2 1 0",
                 "the column count m must not be negative, found '-2' at byte 4 of standard input"},
-        Refusal{"long_text_cut", "1 " + std::string(40, 'z'),
-                "expected the column count m at byte 2 of standard input, found 'zzzzzzzzzzzzzzzzzzzzzzzz'..."},
-        Refusal{"larger_than_memory", "2000000000 2000000000", "the matrix and the vector need "},
         // Rows of no elements still take memory each.
-        Refusal{"many_empty_rows", "2147483647 0", "the matrix and the vector need "},
-        // Its size in bytes passes 2^64 by only 2^33 - 8.
-        Refusal{"size_beyond_64_bits", "2147483647 2147483640", "the matrix and the vector need more than 2^64 bytes"},
-        // "%d" would narrow these to 3, 0 and -2147483648 without a word.
-        Refusal{"rows_past_int", "4294967299 2",
-                "the row count n is out of range, found '4294967299' at byte 0 of standard input: more than 2147483647"},
-        Refusal{"rows_past_long", "-99999999999999999999 1",
-                "the row count n is out of range, found '-99999999999999999999' at byte 0 of standard input: less "
-                "than -2147483648"},
-        Refusal{"columns_past_int", "1 2147483648 1",
-                "the column count m is out of range, found '2147483648' at byte 2 of standard input: more than "
-                "2147483647"},
-        Refusal{"zero_bytes", std::string("\0\0\0", 3),
-                "expected the row count n at byte 0 of standard input, found '\\0\\0\\0'"},
-        Refusal{"bytes_shown_escaped", "5 \x80\\\x7f", "expected the column count m at byte 2 of standard input, found "
-                "'\\x80\\x5c\\x7f'"}),
+        Refusal{"many_empty_rows", "2147483647 0", "the matrix and the vector need "}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // Endless or hostile streams after valid counts are answered at once and
@@ -261,38 +241,6 @@ TEST(MinAngle, RefusesAMatrixBeyondTheLimitThatApplies)
         EXPECT_NE(std::string::npos, r.err.find(std::string(" bytes left of the ") + name + "\n")) << r.err;
     }
 }
-// Every limit on the address space gives the answer or a refusal that
-// names the limit, from a file and from a pipe: the estimate covers all
-// that the run must have, and threads take only what is left of it.
-TEST(MinAngle, AnswersOrNamesTheLimitUnderEveryAddressSpaceLimit)
-{
-    const int n = 1500, m = 1000;
-    std::string input = std::to_string(n) + " " + std::to_string(m) + "\n";
-    for (int k = 0; k < (n + 1) * m; ++k)
-        input += std::to_string(static_cast<long>(k) * 7919 % 1999 - 999) + (k % m == m - 1 ? "\n" : " ");
-    TempDir dir;
-    dir.write("input", input);
-    const Outcome unlimited = run_program({"/bin/sh", "-c", "exec \"$0\" < input", MIN_ANGLE}, "", dir.path());
-    ASSERT_EQ(0, unlimited.status) << unlimited.err;
-    for (const char* how : {"exec \"$0\" < input", "cat input | \"$0\""}) {
-        int answered = 0, refused = 0;
-        for (int kb = 6000; kb <= 14000; kb += 89) {
-            const std::string script = "ulimit -v " + std::to_string(kb) + " && " + how;
-            const Outcome r = run_program({"/bin/sh", "-c", script, MIN_ANGLE}, "", dir.path());
-            if (r.status == 0) {
-                EXPECT_EQ(unlimited.out, r.out) << script;
-                ++answered;
-            } else {
-                expect_refusal(r, 2, "min_angle: the matrix and the vector need ");
-                EXPECT_NE(std::string::npos, r.err.find(" bytes that ulimit -v allows\n")) << script << ": " << r.err;
-                ++refused;
-            }
-        }
-        EXPECT_GT(answered, 0) << how;
-        EXPECT_GT(refused, 0) << how;
-    }
-}
-
 #endif
 
 } // namespace

@@ -35,11 +35,11 @@ ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j 
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-threads" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DSANITIZERS=thread
-cmake --build "$root/build-threads" -j "$(nproc)" --target scan_test min_angle_test matrix_frame_test
+cmake --build "$root/build-threads" -j "$(nproc)" --target scan_test min_angle_test matrix_frame_test drivers_alike_test
 ctest --test-dir "$root/build-threads" --output-on-failure --no-tests=error -j "$(nproc)" \
-    -R '^(scan_test|min_angle_test|matrix_frame_test)\.'
+    -R '^(scan_test|min_angle_test|matrix_frame_test|drivers_alike_test)\.'
 
-reader_tests='scan_test min_angle_test matrix_frame_test drivers_test fixed3_test decimal_test number_grammar_test twins_test'
+reader_tests='scan_test min_angle_test matrix_frame_test drivers_test fixed3_test decimal_test number_grammar_test twins_test drivers_alike_test'
 CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-undefined" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DSANITIZERS=undefined,alignment
 # shellcheck disable=SC2086 # the targets are words
