@@ -106,11 +106,11 @@ struct Converted {
 };
 
 // The plain decimal [p, p + length), when it has at most seven digits
-// before a point and at most seven after it, into *out; false for any
-// other token.  The 18 bytes from p must be readable.  Its digits are taken
+// before a point and at most seven after it: Stored, in *out; NotTaken for
+// any other token.  The 18 bytes from p must be readable.  Its digits are taken
 // as parse_plain takes them, eight bytes at a time, and without a look at
 // the byte after them, whose place is known.
-inline bool short_decimal(const char* p, std::size_t length, float* out)
+inline Status short_decimal(const char* p, std::size_t length, float* out)
 {
     const char* q = p + sign_length(p);
     std::uint64_t w = 0;
@@ -124,7 +124,7 @@ inline bool short_decimal(const char* p, std::size_t length, float* out)
         q += 1 + fraction;
     }
     if (whole == 8 || fraction == 8 || whole + fraction == 0 || q != p + length)
-        return false;
+        return Status::NotTaken;
     PlainDecimal d;
     d.digits = w;
     d.exponent = -fraction;
@@ -132,7 +132,7 @@ inline bool short_decimal(const char* p, std::size_t length, float* out)
     d.begin = p;
     d.end = q;
     *out = to_float(d);
-    return true;
+    return Status::Stored;
 }
 
 // Converts, where they stand, the numbers from p on into out[0], out[1],
@@ -166,7 +166,7 @@ template <bool blocks = true>
             bool taken = true;
             for (; starts != 0 && ends != 0 && k < count; starts &= starts - 1, ends &= ends - 1) {
                 const int s = __builtin_ctzll(starts), e = __builtin_ctzll(ends);
-                if (!short_decimal(p + s, static_cast<std::size_t>(e - s), out + k)) {
+                if (short_decimal(p + s, static_cast<std::size_t>(e - s), out + k) != Status::Stored) {
                     taken = false;
                     break;
                 }
