@@ -1,13 +1,19 @@
 # Manual pages and Debian packages.
 
-# manuals(COMPONENT PAGE...): the pages of man/, with the install paths
-# they name (@CMAKE_INSTALL_LIBDIR@) filled in and compressed as Debian
-# keeps them, installed under the manual directory as part of COMPONENT.
+# manuals(COMPONENT PAGE...): the pages of man/, compressed as Debian
+# keeps them and installed under the manual directory as part of
+# COMPONENT.  A page that names install paths is a template, PAGE.in, whose
+# @CMAKE_INSTALL_LIBDIR@ and such are filled in.  The pages as installed
+# are in man/ of the build directory, where the tests lint them.
 function(manuals component)
   foreach(page IN LISTS ARGN)
     string(REGEX REPLACE ".*\\." "" section ${page})
     set(filled ${CMAKE_BINARY_DIR}/man/${page})
-    configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${filled} @ONLY)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/man/${page}.in)
+      configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${filled} @ONLY)
+    else()
+      configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${filled} COPYONLY)
+    endif()
     set(compressed ${filled}.gz)
     add_custom_command(OUTPUT ${compressed}
                        COMMAND gzip -9nc ${filled} > ${compressed}
@@ -25,6 +31,13 @@ endfunction()
 # one source tree gives the same packages from any build directory, with
 # git or without.
 set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+
+# The packages' Depends come from dpkg-shlibdeps; without it they would be
+# made with none, and nothing would say so.
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(NOT DPKG_SHLIBDEPS)
+  message(FATAL_ERROR "dpkg-shlibdeps not found: install Debian's dpkg-dev, which finds the packages' Depends")
+endif()
 find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
 set(changelog_maintainer "")
 set(changelog_epoch 0)
@@ -104,5 +117,7 @@ macro(debian_packages name architecture summary description dev_summary dev_desc
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${package_maintainer}")
   set(CPACK_PROJECT_CONFIG_FILE ${package_date})
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-modes.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-members.cmake)
   include(CPack)
 endmacro()

@@ -2,7 +2,7 @@
 # The Debian packages of one build, the programs and their development
 # files, as a user meets them: CPack makes them, twice the same bytes,
 # lintian finds nothing to say about either, their control fields and files
-# are what they should be, they unpack into a scratch root, a program runs
+# are what they should be, with Debian's modes, they unpack into a scratch root, a program runs
 # from there, each manual page in them is lint-clean, its examples print
 # what it says, and every path under /usr that a page names is there.  For armhf the programs run under qemu-arm,
 # and `cc` is the cross compiler, as on an armhf machine.
@@ -65,6 +65,8 @@ for package in "$name" "$name-dev"; do
     expected=$(printf '%s\n' $files | sort)
     got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
     [ "$got" = "$expected" ] || fail "files of $package: $got"
+    modes=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ && !($1 == "-rwxr-xr-x" && $NF ~ /^\.\/usr\/bin\//) { print $1, $NF }')
+    [ -z "$modes" ] || fail "modes that are not Debian's in $package: $modes"
     dpkg-deb --info "$deb" >/dev/null
     dpkg -x "$deb" "$root"
 done

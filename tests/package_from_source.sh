@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The packages as a distribution makes them: from the source tree alone, as
 # `git archive` gives it (no .git, no build directories), configured,
-# built and packaged twice, in two directories of different names, and the
-# packages of the two the same bytes.  Neither git nor a SOURCE_DATE_EPOCH
-# from outside is needed: the maintainer and the date come from the
+# built and packaged twice, in two directories of different names, the
+# second under umask 077, and the packages of the two the same bytes, with
+# Debian's modes and the maintainer that was asked for.  Neither git nor a
+# SOURCE_DATE_EPOCH from outside is needed: the date comes from the
 # changelog in the tree.
 # usage: package_from_source.sh SOURCE_DIR
 set -euo pipefail
@@ -14,13 +15,15 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 
 copy_tree "$src" "$work/tree"
+maintainer='A B <a@example.org>'
 for place in one two-two; do
     mkdir -p "$work/$place/debs"
     cp -a "$work/tree" "$work/$place/source"
     (
         cd "$work/$place"
         unset SOURCE_DATE_EPOCH
-        cmake -S source -B build -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF >/dev/null
+        [ "$place" = one ] || umask 077
+        cmake -S source -B build -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF -DPACKAGE_MAINTAINER="$maintainer" >/dev/null
         cmake --build build -j "$(nproc)" >/dev/null
         (cd build && cpack -G DEB -B "$work/$place/debs" >/dev/null)
         if [ -d build/arm ]; then
@@ -54,4 +57,10 @@ for deb in $debs; do
         fail "$deb differs between the two builds"
     fi
 done
-echo "the same packages from both trees: $(echo $debs)"
+for deb in $debs; do
+    [ "$(dpkg-deb -f "$work/one/debs/$deb" Maintainer)" = "$maintainer" ] ||
+        fail "$deb: Maintainer: $(dpkg-deb -f "$work/one/debs/$deb" Maintainer)"
+    modes=$(dpkg-deb --contents "$work/one/debs/$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ && !($1 == "-rwxr-xr-x" && $NF ~ /^\.\/usr\/bin\//) { print $1, $NF }')
+    [ -z "$modes" ] || fail "$deb: modes that are not Debian's: $modes"
+done
+echo "the same packages from both trees, one built under umask 077: $(echo $debs)"

@@ -21,4 +21,4 @@ need_packages() {
 }
 
 # Packages that building every program needs, the 32-bit ARM one included.
-BUILD_PACKAGES=(cmake make gcc g++ binutils libfast-float-dev g++-arm-linux-gnueabihf qemu-user)
+BUILD_PACKAGES=(cmake make gcc g++ binutils libfast-float-dev g++-arm-linux-gnueabihf qemu-user dpkg-dev)
