@@ -4,31 +4,26 @@
 # line by line, each of which must succeed; a block of "$ command" lines
 # and what they print, which must print just that ("$ cat FILE" of a file
 # not yet there writes it, "$ cd DIR" moves the rest of the block there);
+# the files the commands compile are the examples in examples/linking/;
 # a ```cmake block as the body of a project that builds my_program.c
-# against the tree installed under a prefix of its own.  The files the
-# commands name (my_frame.c, my_kernel.c, my_program.c) come from
-# tests/readme/.  The quick start's ./tests/run.sh is this suite itself and
-# is not run again; `apt install` runs only as root, and what it installed
-# is removed again at the end.
+# against the tree installed under a prefix of its own.  The quick start's
+# ./tests/run.sh is this suite itself and is not run again.  Nothing is
+# installed on this machine: `apt install ./PACKAGE.deb` unpacks the
+# package into a root of the test's own instead, once every package it
+# depends on is found installed here, and the commands after it find what
+# it holds there, as they would under /usr.
 # usage: readme_commands.sh SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/support/check_example.sh"
 source "$(dirname "$0")/support/copy_tree.sh"
 src=$1
 work=$(mktemp -d)
-installed=()
-cleanup() {
-    if [ ${#installed[@]} -gt 0 ]; then
-        apt-get remove -y -q "${installed[@]}" </dev/null >/dev/null 2>&1 || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
+root=$work/root installed=0
 fail() { echo "$*" >&2; exit 1; }
 
 tree=$work/tree
 copy_tree "$src" "$tree"
-cp "$src"/tests/readme/*.c "$tree"/
 
 # One record a line: "block LANGUAGE", "line TEXT", "end".
 awk '/^```/ { if (inside) { inside = 0; print "end\t" } else { inside = 1; print "block\t" substr($0, 4) }; next }
@@ -40,10 +35,20 @@ run_line() { # a command of a ```sh block
     case $line in
         ./tests/run.sh*) return 0 ;;
         apt\ install*)
-            [ "$(id -u)" -eq 0 ] || { echo "not root: skipped: $line"; return 0; }
-            installed+=("$(cd "$tree" && dpkg-deb -f "$(echo "$line" | awk '{ print $3 }')" Package)") ;;
+            local deb depends
+            deb=$(echo "$line" | awk '{ print $3 }')
+            depends=$(cd "$tree" && dpkg-deb -f "$deb" Depends)
+            for dependency in $(echo "$depends" | sed 's/([^)]*)//g; s/,/ /g'); do
+                dpkg-query -W -f='${Status}' "$dependency" 2>/dev/null | grep -q 'install ok installed' ||
+                    fail "README: $line: $deb depends on $dependency, which this machine lacks"
+            done
+            (cd "$tree" && dpkg -x "$deb" "$root") || fail "README: $line: $deb does not unpack"
+            installed=$((installed + 1)) ran=$((ran + 1))
+            return 0 ;;
         *pkg-config*)
-            [ ${#installed[@]} -gt 0 ] || { echo "nothing installed: skipped: $line"; return 0; } ;;
+            # The pkg-config file names /usr, which the unpacked root stands for.
+            [ "$installed" -gt 0 ] || fail "README: $line comes before any package is installed"
+            line="export PKG_CONFIG_PATH=$root/usr/lib/x86_64-linux-gnu/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root; $line" ;;
     esac
     (cd "$tree" && bash -c "$line" </dev/null >"$work/out" 2>&1) || { cat "$work/out" >&2; fail "README: $line"; }
     ran=$((ran + 1))
@@ -65,7 +70,7 @@ cmake_block() { # the body of a project that builds my_program.c
     local project=$work/cmake_project
     cmake --install "$tree/build" --prefix "$work/prefix" >/dev/null
     mkdir -p "$project"
-    cp "$tree/my_program.c" "$project/"
+    cp "$tree/examples/linking/my_program.c" "$project/"
     { echo "cmake_minimum_required(VERSION 3.25)"; echo "project(readme LANGUAGES C CXX)"
       echo "add_executable(my_program my_program.c)"; cat "$work/cmake_body"; } > "$project/CMakeLists.txt"
     cmake -S "$project" -B "$project/build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
@@ -95,10 +100,5 @@ while IFS=$'\t' read -r kind text; do
     esac
 done < "$work/blocks"
 
-for package in "${installed[@]}"; do
-    apt-get remove -y -q "$package" </dev/null >/dev/null || fail "$package did not uninstall"
-    [ -z "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep ' installed')" ] || fail "$package is still installed"
-done
-[ ! -e /usr/bin/min_angle ] || [ ${#installed[@]} -eq 0 ] || fail "/usr/bin/min_angle is still there"
-installed=()
+[ "$installed" -gt 0 ] || fail "README: no package was installed"
 echo "$ran README commands did what the README says"
