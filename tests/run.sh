@@ -8,41 +8,92 @@
 # pipes run threads, under ThreadSanitizer; last, the same tests built by
 # GCC under its UndefinedBehaviorSanitizer with the alignment check, which
 # sees misaligned objects that clang's does not.
+#
+# Each stage shows what failed, with its output, the tests it skipped with
+# the reason, and one line of counts; the whole of its build and test output
+# is in the build directory (build.log, ctest.log).  The last line counts
+# every stage.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/packages.sh"
 need_packages "${BUILD_PACKAGES[@]}" libgtest-dev googletest libbenchmark-dev gdb valgrind clang libclang-rt-14-dev \
     mandoc lintian pkg-config file dpkg-dev
 
-cmake -S "$root" -B "$root/build" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON
-cmake --build "$root/build" -j "$(nproc)"
-ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$(nproc)"
+# build DIR CMAKE_ARGS... [-- BUILD_ARGS...]: configures and builds in DIR,
+# its output in DIR/build.log, shown only when it fails.
+build() {
+    local dir=$1 configure=() more=()
+    shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do configure+=("$1"); shift; done
+    [ $# -gt 0 ] && shift && more=("$@")
+    mkdir -p "$dir"
+    if ! { cmake -S "$root" -B "$dir" "${configure[@]}" && cmake --build "$dir" -j "$(nproc)" "${more[@]}"; } \
+        >"$dir/build.log" 2>&1; then
+        tail -n 60 "$dir/build.log"
+        echo "build failed in $dir (the whole output: $dir/build.log)"
+        return 1
+    fi
+}
+
+total_passed=0 total_failed=0 total_skipped=0
+# stage NAME DIR [CTEST_ARGS...]: runs the stage's tests in DIR.
+stage() {
+    local name=$1 dir=$2 status=0
+    shift 2
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$(nproc)" "$@" >"$dir/ctest.log" 2>&1 || status=$?
+    # A failing test's line and the output after it, up to the next result.
+    awk '/^ *Start +[0-9]+: / { next }
+         / Test +#[0-9]+: / { show = /\*\*\*/ && !/\*\*\*Skipped/ }
+         /^[0-9]+% tests passed/ { show = 0 }
+         show' "$dir/ctest.log"
+    local passed failed skipped
+    passed=$(grep -cE ' Test +#[0-9]+: .* Passed ' "$dir/ctest.log" || true)
+    failed=$(grep -E ' Test +#[0-9]+: .*\*\*\*' "$dir/ctest.log" | grep -cv '\*\*\*Skipped' || true)
+    skipped=$(grep -cE ' Test +#[0-9]+: .*(\*\*\*Skipped|Not Run)' "$dir/ctest.log" || true)
+    # Each skipped test with its reason: a "skipped: ..." line of its own,
+    # or the message GoogleTest gives after "Skipped".
+    awk '/^[0-9]+\/[0-9]+ Test: / { name = $3; reason = ""; after = 0; next }
+         after && reason == "" && NF { reason = $0 }
+         /: Skipped$/ { after = 1 }
+         /^skipped: / { reason = substr($0, 10) }
+         /^Skip regular expression found/ { print "skipped: " name ": " (reason != "" ? reason : "(no reason given)") }' \
+        "$dir/Testing/Temporary/LastTest.log"
+    if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
+        tail -n 20 "$dir/ctest.log" # a failure of ctest itself, such as no tests
+        failed=1
+    fi
+    echo "$name: $passed passed, $failed failed, $skipped skipped"
+    total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
+    total_skipped=$((total_skipped + skipped))
+    [ "$status" -eq 0 ]
+}
+
+build "$root/build" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON
+stage shipped "$root/build"
 
 # Debian's exported hardening flags, its CPPFLAGS among the compile flags as
 # debhelper passes them to CMake, and no build type of CMake's own.
 (
     eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
     export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
-    cmake -S "$root" -B "$root/build-debian" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF
-    cmake --build "$root/build-debian" -j "$(nproc)"
-    ctest --test-dir "$root/build-debian" --output-on-failure --no-tests=error -j "$(nproc)"
+    build "$root/build-debian" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF
 )
+stage debian "$root/build-debian"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
+CC=clang CXX=clang++ build "$root/build-sanitize" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DFUZZ_SECONDS="${FUZZ_SECONDS:-30}"
-cmake --build "$root/build-sanitize" -j "$(nproc)"
-ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j "$(nproc)"
+stage sanitizers "$root/build-sanitize"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-threads" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
-    -DSANITIZE=ON -DSANITIZERS=thread
-cmake --build "$root/build-threads" -j "$(nproc)" --target scan_test min_angle_test matrix_frame_test drivers_alike_test
-ctest --test-dir "$root/build-threads" --output-on-failure --no-tests=error -j "$(nproc)" \
-    -R '^(scan_test|min_angle_test|matrix_frame_test|drivers_alike_test)\.'
+threaded='scan_test min_angle_test matrix_frame_test drivers_alike_test'
+# shellcheck disable=SC2086 # the targets are words
+CC=clang CXX=clang++ build "$root/build-threads" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
+    -DSANITIZE=ON -DSANITIZERS=thread -- --target $threaded
+stage threads "$root/build-threads" -R "^(${threaded// /|})\\."
 
 reader_tests='scan_test min_angle_test matrix_frame_test drivers_test fixed3_test decimal_test number_grammar_test twins_test drivers_alike_test'
-CC=gcc CXX=g++ cmake -S "$root" -B "$root/build-undefined" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
-    -DSANITIZE=ON -DSANITIZERS=undefined,alignment
 # shellcheck disable=SC2086 # the targets are words
-cmake --build "$root/build-undefined" -j "$(nproc)" --target $reader_tests
-ctest --test-dir "$root/build-undefined" --output-on-failure --no-tests=error -j "$(nproc)" \
-    -R "^(${reader_tests// /|})\\."
+CC=gcc CXX=g++ build "$root/build-undefined" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
+    -DSANITIZE=ON -DSANITIZERS=undefined,alignment -- --target $reader_tests
+stage undefined "$root/build-undefined" -R "^(${reader_tests// /|})\\."
+
+echo "all stages: $total_passed passed, $total_failed failed, $total_skipped skipped"
