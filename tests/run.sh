@@ -39,6 +39,7 @@ total_passed=0 total_failed=0 total_skipped=0
 # stage NAME DIR [CTEST_ARGS...]: runs the stage's tests in DIR.
 stage() {
     local name=$1 dir=$2 status=0
+    local -x LC_ALL=C # test names and output may hold any byte
     shift 2
     ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$(nproc)" "$@" >"$dir/ctest.log" 2>&1 || status=$?
     # A failing test's line and the output after it, up to the next result.
@@ -47,9 +48,9 @@ stage() {
          /^[0-9]+% tests passed/ { show = 0 }
          show' "$dir/ctest.log"
     local passed failed skipped
-    passed=$(grep -cE ' Test +#[0-9]+: .* Passed ' "$dir/ctest.log" || true)
-    failed=$(grep -E ' Test +#[0-9]+: .*\*\*\*' "$dir/ctest.log" | grep -cv '\*\*\*Skipped' || true)
-    skipped=$(grep -cE ' Test +#[0-9]+: .*(\*\*\*Skipped|Not Run)' "$dir/ctest.log" || true)
+    passed=$(grep -acE ' Test +#[0-9]+: .*Passed +[0-9.]+ sec' "$dir/ctest.log" || true)
+    failed=$(grep -aE ' Test +#[0-9]+: .*\*\*\*' "$dir/ctest.log"  | grep -acv '\*\*\*Skipped' || true)
+    skipped=$(grep -acE ' Test +#[0-9]+: .*(\*\*\*Skipped|Not Run)' "$dir/ctest.log" || true)
     # Each skipped test with its reason: a "skipped: ..." line of its own,
     # or the message GoogleTest gives after "Skipped".
     awk '/^[0-9]+\/[0-9]+ Test: / { name = $3; reason = ""; after = 0; next }
@@ -96,4 +97,4 @@ CC=gcc CXX=g++ build "$root/build-undefined" -DBUILD_TESTING=ON -DBUILD_BENCHMAR
     -DSANITIZE=ON -DSANITIZERS=undefined,alignment -- --target $reader_tests
 stage undefined "$root/build-undefined" -R "^(${reader_tests// /|})\\."
 
-echo "all stages: $total_passed passed, $total_failed failed, $total_skipped skipped"
+echo "total: $total_passed passed, $total_failed failed, $total_skipped skipped"
