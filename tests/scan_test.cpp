@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -532,6 +533,28 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
         EXPECT_FALSE(pipe.held_too_long()) << "slices of " << slice << ": waited for the writer to close the pipe";
         EXPECT_EQ(89.0f, rows[999][2]);
     }
+}
+
+// A pipe on the input is enlarged to a mebibyte, or as far as the system
+// lets it grow, so that its writer runs ahead of the reader.
+TEST(Reader, EnlargesAPipeAsFarAsTheSystemAllows)
+{
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    long most = 1 << 20;
+    if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+        long size = 0;
+        if (std::fscanf(limit, "%ld", &size) == 1 && size < most)
+            most = size;
+        std::fclose(limit);
+    }
+    std::FILE* in = fdopen(ends[0], "r");
+    {
+        scan::Reader reader(in);
+        EXPECT_GE(fcntl(ends[0], F_GETPIPE_SZ), most);
+    }
+    std::fclose(in);
+    close(ends[1]);
 }
 
 // Reads a pipe as the threads do, but meets its end once after `after`

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -32,6 +34,8 @@ public:
     Input(std::FILE* in, std::size_t chunk) : in_(in), fd_(fileno(in)), chunk_(chunk > 0 ? chunk : 1)
     {
         start_ = fd_ >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+        if (start_ < 0 && fd_ >= 0)
+            enlarge_pipe(fd_);
     }
 
     // A file that can seek is left just past the last byte consumed, as the
@@ -147,7 +151,28 @@ public:
         error_ = left.error;
     }
 
+    // A pipe holds 64 KiB by default, so that its writer and its reader
+    // take turns 64 KiB at a time; enlarged to a mebibyte (or as far as
+    // /proc/sys/fs/pipe-max-size allows), each runs ahead of the other.
+    // Where the system refuses, or fd is no pipe, nothing changes.
+    static void enlarge_pipe(int fd)
+    {
+        struct stat about;
+        if (::fstat(fd, &about) != 0 || !S_ISFIFO(about.st_mode) || ::fcntl(fd, F_GETPIPE_SZ) >= pipe_size)
+            return;
+        if (::fcntl(fd, F_SETPIPE_SZ, pipe_size) >= 0)
+            return;
+        if (std::FILE* most = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+            int size = 0;
+            if (std::fscanf(most, "%d", &size) == 1 && size > 0 && size < pipe_size)
+                ::fcntl(fd, F_SETPIPE_SZ, size);
+            std::fclose(most);
+        }
+    }
+
 private:
+    static constexpr int pipe_size = 1 << 20;
+
     bool grow(std::size_t size)
     {
         char* bigger = static_cast<char*>(std::realloc(buf_, size));

@@ -27,6 +27,7 @@
 // back to it.  Only the C library is used.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -142,6 +143,8 @@ public:
           fresh_(prefix_length > 0)
     {
         std::memcpy(buffer_, prefix, prefix_length);
+        const int size = ::fcntl(fd, F_GETPIPE_SZ);
+        piece_ = size > 0 && static_cast<std::size_t>(size) > piece_ ? static_cast<std::size_t>(size) : piece_;
     }
 
     void set_slices(unsigned slices) { slices_ = slices; }
@@ -212,9 +215,6 @@ public:
     }
 
 private:
-    // A pipe gives what it holds, 64 KiB by default; asked for much more,
-    // it gives it more slowly.
-    static constexpr std::size_t piece = std::size_t(64) << 10;
 
     // What a reading into a buffer left: the bytes in it, and whether the
     // pipe ended, with an error or not.
@@ -238,6 +238,7 @@ private:
         Fill f{have, ended_, 0};
         std::size_t ends = 0;
         unsigned before = 1; // the byte before the window is white space, or a token begins with it
+        bool drained = fresh; // the last read may have emptied the pipe
         for (std::size_t counted = 0;; fresh = true) {
             // Tokens are counted once there could be as many as wanted:
             // each takes two bytes with the white space after it.
@@ -247,10 +248,15 @@ private:
             }
             if (f.filled == window || ends >= wanted || f.ended)
                 return f;
+            // Once bytes have come, a read that might wait waits no more
+            // than a millisecond: only one after a read that emptied the
+            // pipe, which gave less than it was asked for.
             pollfd ready{fd_, POLLIN, 0};
-            if (fresh && ::poll(&ready, 1, 1) == 0)
+            if (fresh && drained && ::poll(&ready, 1, 1) == 0)
                 return f;
-            const std::size_t ask = window - f.filled < piece ? window - f.filled : piece;
+            // A pipe gives what it holds; asked for much more than it can
+            // hold, it gives it more slowly.
+            const std::size_t ask = window - f.filled < piece_ ? window - f.filled : piece_;
             const ssize_t got = Reads::read(fd_, buffer + f.filled, ask);
             if (got < 0 && errno == EINTR)
                 continue;
@@ -260,11 +266,12 @@ private:
                 return f;
             }
             f.filled += static_cast<std::size_t>(got);
+            drained = static_cast<std::size_t>(got) < ask;
         }
     }
 
     int fd_;
-    std::size_t slice_;
+    std::size_t slice_, piece_ = std::size_t(64) << 10;
     char* buffer_;
     char* other_;
     unsigned slices_ = 0;
