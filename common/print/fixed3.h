@@ -22,33 +22,43 @@ namespace fixed3 {
 // Room enough for the longest: "-340282346638528859811704183484516925440.000".
 constexpr int longest = 48;
 
-// "00", "01", ..., "99": two digits a step.
-struct DigitPairs {
-    char text[200];
-    constexpr DigitPairs() : text()
+// "000" to "999", three digits a step, and the same without leading
+// zeros ("0", "7", "42", "999") with their lengths: the digits of a
+// number three at a time.  Each entry is four bytes, written whole: the
+// callers leave room for a byte or three beyond the digits.
+struct DigitTriples {
+    char full[1000][4];
+    char lead[1000][4];
+    unsigned char lead_length[1000];
+    constexpr DigitTriples() : full(), lead(), lead_length()
     {
-        for (int k = 0; k < 100; ++k) {
-            text[2 * k] = static_cast<char>('0' + k / 10);
-            text[2 * k + 1] = static_cast<char>('0' + k % 10);
+        for (int k = 0; k < 1000; ++k) {
+            const char digits[3] = {static_cast<char>('0' + k / 100), static_cast<char>('0' + k / 10 % 10),
+                                    static_cast<char>('0' + k % 10)};
+            const int skip = k >= 100 ? 0 : k >= 10 ? 1 : 2;
+            for (int d = 0; d < 3; ++d) {
+                full[k][d] = digits[d];
+                lead[k][d] = d + skip < 3 ? digits[d + skip] : '\0';
+            }
+            lead_length[k] = static_cast<unsigned char>(3 - skip);
         }
     }
 };
-inline constexpr DigitPairs pairs;
+inline constexpr DigitTriples triples;
 
-// Writes the digits of v at p; returns the end.
+// Writes the digits of v at p, and up to three bytes more beyond them;
+// returns the end of the digits.
 inline char* whole(char* p, std::uint64_t v)
 {
-    char digits[20];
-    char* first = digits + sizeof digits;
-    for (; v >= 100; v /= 100)
-        std::memcpy(first -= 2, pairs.text + 2 * (v % 100), 2);
-    if (v >= 10)
-        std::memcpy(first -= 2, pairs.text + 2 * v, 2);
-    else
-        *--first = static_cast<char>('0' + v);
-    const std::size_t count = static_cast<std::size_t>(digits + sizeof digits - first);
-    std::memcpy(p, first, count);
-    return p + count;
+    char groups[24];
+    char* const last = groups + sizeof groups;
+    char* first = last;
+    for (; v >= 1000; v /= 1000)
+        std::memcpy(first -= 3, triples.full[v % 1000], 3);
+    std::memcpy(p, triples.lead[v], 4);
+    p += triples.lead_length[v];
+    std::memcpy(p, first, static_cast<std::size_t>(last - first));
+    return p + (last - first);
 }
 
 // Writes the digits of the 128-bit number held in limbs (least significant
@@ -74,15 +84,17 @@ inline char* whole(char* p, std::uint32_t limbs[4])
     return p;
 }
 
-// Writes v as "%.3f" prints (double)v at p; returns the end.
+// Writes v as "%.3f" prints (double)v at p, within longest + 1 bytes (a
+// byte beyond the text may be written too); returns the end of the text.
 inline char* put(char* p, float v)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     const unsigned biased = (bits >> 23) & 0xFF;
     const std::uint32_t fraction = bits & 0x7FFFFF;
-    if (bits >> 31)
-        *p++ = '-';
+    // Without a branch: a sign is as likely as not in data.
+    *p = '-';
+    p += bits >> 31;
     if (biased == 0xFF) {
         std::memcpy(p, fraction != 0 ? "nan" : "inf", 3);
         return p + 3;
@@ -113,18 +125,18 @@ inline char* put(char* p, float v)
         } else if (shift >= 40) {
             rounded = 0; // below 2^-9: rounds to 0.000
         } else {
+            // To nearest, ties to even, without a branch: which way a
+            // value rounds is as likely as not.
             const std::uint64_t rest = scaled & ((std::uint64_t(1) << shift) - 1);
             const std::uint64_t half = std::uint64_t(1) << (shift - 1);
             rounded = scaled >> shift;
-            if (rest > half || (rest == half && (rounded & 1)))
-                ++rounded;
+            rounded += (rest > half) | ((rest == half) & rounded);
         }
         p = whole(p, rounded / 1000);
         thousandths = static_cast<unsigned>(rounded % 1000);
     }
     p[0] = '.';
-    p[1] = static_cast<char>('0' + thousandths / 100);
-    std::memcpy(p + 2, pairs.text + 2 * (thousandths % 100), 2);
+    std::memcpy(p + 1, triples.full[thousandths], 4);
     return p + 4;
 }
 
