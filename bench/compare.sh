@@ -3,12 +3,13 @@
 # shapes ("%.6g" of values in [-1000, 1000], short integers, "%.9g"):
 # min_angle beside its peer, the same kernel behind one scanf call per
 # element (scanf_min_angle.cpp), and beside the floor of reading, read(2)
-# in 1 MiB pieces and an SSE2 count of the tokens (token_count.cpp), from
-# a file with all processors, two and one, and from a pipe; min_angle on
-# files of inf, lone signs and mixed specials; cosine_series's largest
-# count beside a small one for x near 1; then matrix_frame with a copying
-# frame beside an fscanf/printf driver (fscanf_matrix_frame.cpp) on a
-# 1000 x 1000 in2.  Answers must agree;
+# in 1 MiB pieces and an SSE2 count of the tokens (token_count.cpp) on the
+# same processors, from a file and from a pipe, each with all processors,
+# two and one; min_angle on files of inf, lone signs and mixed specials;
+# cosine_series's largest count beside a small one for x near 1; then
+# matrix_frame with a copying frame, on all processors, two and one,
+# beside an fscanf/printf driver (fscanf_matrix_frame.cpp) on a 1000 x
+# 1000 in2.  Answers must agree;
 # hyperfine times everything in one run, GNU time takes the peak memory.
 # Builds in build-bench, a build directory of its own, and writes
 # min_angle.md and min_angle.png to build-bench/results; with --save, to
@@ -54,23 +55,24 @@ table=$results/min_angle.md
 data=$inputs/min_angle.dat
 inputs_table=$inputs/by_input.md
 {
-    echo "| shape | input, processors | min_angle (s) | / scanf per element | / floor |"
-    echo "|---|---|---|---|---|"
+    echo "| shape | input, processors | min_angle (s) | floor, same processors (s) | / scanf per element | / floor |"
+    echo "|---|---|---|---|---|---|"
 } > "$inputs_table"
 
-# The rows of one shape by input and processors: the file with all of them,
-# with two (taskset -c 0-1) and with one; a pipe from cat with all and with
-# one, against the floor of reading the same pipe.
+# The rows of one shape by input and processors: the file and a pipe from
+# cat, each with all processors, with two (taskset -c 0-1) and with one,
+# against the floor of reading the same file or pipe on the same processors.
 by_input() {
     gawk -F, -v shape="$1" 'NR > 1 { t[$1] = $2 } END {
         name = shape == "int" ? "short integers" : "`" shape "`"
-        split("min_angle two one pipe pipe_one", run, " ")
-        split("file, all;file, `taskset -c 0-1`;file, `taskset -c 0`;`cat f \\|`, all;`cat f \\|`, `taskset -c 0`", what, ";")
-        for (k = 1; k <= 5; ++k) {
-            floor = run[k] ~ /^pipe/ ? t["pipe_floor"] : t["floor"]
-            printf "| %s | %s | %.3f | %.3f | %.2f |\n", name, what[k], t[run[k]], t[run[k]] / t["scanf"], t[run[k]] / floor
-        }
-        printf "| %s | two threads over one | %.2f x | | |\n", name, t["one"] / t["two"]
+        split("min_angle two one pipe pipe_two pipe_one", run, " ")
+        split("floor floor_two floor_one pipe_floor pipe_floor_two pipe_floor_one", floor, " ")
+        split("file, all;file, `taskset -c 0-1`;file, `taskset -c 0`;`cat f \\|`, all;`cat f \\|`, `taskset -c 0-1`;`cat f \\|`, `taskset -c 0`", what, ";")
+        for (k = 1; k <= 6; ++k)
+            printf "| %s | %s | %.3f | %.3f | %.3f | %.2f |\n", name, what[k], t[run[k]], t[floor[k]],
+                t[run[k]] / t["scanf"], t[run[k]] / t[floor[k]]
+        printf "| %s | file: two threads over one | %.2f x | | | |\n", name, t["one"] / t["two"]
+        printf "| %s | pipe: all processors against one | %.2f | | | |\n", name, t["pipe"] / t["pipe_one"]
     }' "$2" >> "$inputs_table"
 }
 {
@@ -95,8 +97,11 @@ for run in "%.6g 2100 6g" "int 3000 int" "%.9g 1800 9g"; do
         -n scanf "'$bin/scanf_min_angle' < '$file'" -n min_angle "'$ours' < '$file'" \
         -n floor "'$bin/token_count' < '$file'" \
         -n two "taskset -c 0-1 '$ours' < '$file'" -n one "taskset -c 0 '$ours' < '$file'" \
-        -n pipe "cat '$file' | '$ours'" -n pipe_one "cat '$file' | taskset -c 0 '$ours'" \
-        -n pipe_floor "cat '$file' | '$bin/token_count'" >&2
+        -n floor_two "taskset -c 0-1 '$bin/token_count' < '$file'" -n floor_one "taskset -c 0 '$bin/token_count' < '$file'" \
+        -n pipe "cat '$file' | '$ours'" -n pipe_two "cat '$file' | taskset -c 0-1 '$ours'" \
+        -n pipe_one "cat '$file' | taskset -c 0 '$ours'" -n pipe_floor "cat '$file' | '$bin/token_count'" \
+        -n pipe_floor_two "cat '$file' | taskset -c 0-1 '$bin/token_count'" \
+        -n pipe_floor_one "cat '$file' | taskset -c 0 '$bin/token_count'" >&2
     by_input "$shape" "$times"
     peak_kb=$(/usr/bin/time -f %M "$ours" < "$file" 2>&1 >/dev/null)
     # n rows of n floats with the allocator's header each, the row table, x.
@@ -181,13 +186,19 @@ if ! cmp -s <(cd "$frame_dir" && "$bin/matrix_frame_copying") <(cd "$frame_dir" 
 fi
 frame_times=$inputs/times_matrix_frame.csv
 (cd "$frame_dir" && hyperfine --style basic --warmup 2 --runs 10 --export-csv "$frame_times" \
-    -n peer "'$bin/fscanf_matrix_frame' > /dev/null" -n matrix_frame "'$bin/matrix_frame_copying' > /dev/null" >&2)
+    -n peer "'$bin/fscanf_matrix_frame' > /dev/null" -n all "'$bin/matrix_frame_copying' > /dev/null" \
+    -n two "taskset -c 0-1 '$bin/matrix_frame_copying' > /dev/null" \
+    -n one "taskset -c 0 '$bin/matrix_frame_copying' > /dev/null" >&2)
 {
     echo
-    echo "| matrix_frame, copying frame, 1000 x 1000 \`%.6g\` in2 | fscanf/printf driver (s) | matrix_frame (s) | ratio |"
+    echo "| matrix_frame, copying frame, 1000 x 1000 \`%.6g\` in2 ($(gawk -v b="$(stat -c %s "$frame_dir/in2")" 'BEGIN { printf "%.1f", b / 1e6 }') MB in, about as much out) | fscanf/printf driver (s) | matrix_frame (s) | ratio |"
     echo "|---|---|---|---|"
-    gawk -v b="$(stat -c %s "$frame_dir/in2")" -v p="$(mean "$frame_times" peer)" -v o="$(mean "$frame_times" matrix_frame)" \
-        'BEGIN { printf "| %.1f MB in, about as much out | %.3f | %.3f | %.3f |\n", b / 1e6, p, o, o / p }'
+    gawk -F, 'NR > 1 { t[$1] = $2 } END {
+        split("all two one", run, " ")
+        split("all processors;`taskset -c 0-1`;`taskset -c 0`", what, ";")
+        for (k = 1; k <= 3; ++k)
+            printf "| %s | %.3f | %.3f | %.3f |\n", what[k], t["peer"], t[run[k]], t[run[k]] / t["peer"]
+    }' "$frame_times"
 } >> "$table"
 
 gnuplot <<PLOT
@@ -207,7 +218,7 @@ PLOT
 {
     echo
     echo "Measured by bench/compare.sh on $(date -u +%Y-%m-%d), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')."
-    echo "Ratios are of means in the same run; the floor reads the same file with read(2) in 1 MiB pieces and"
-    echo "counts its tokens with SSE2, and converts nothing."
+    echo "Ratios are of means in the same run; the floor reads the same file or pipe with read(2) in 1 MiB pieces"
+    echo "on the same processors and counts its tokens with SSE2, and converts nothing."
 } >> "$table"
 cat "$table"
