@@ -36,13 +36,15 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
         rows::size_sum(rows::size_sum(matrix, matrix), scan::Reader::own_bytes + rows::allocator_slack);
     if (Refusal r = run::beyond(may.memory, "the two matrices", need))
         return r;
-    elements.use_processors(limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors));
+    const long threads = limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors);
+    elements.use_processors(threads);
 
     // read_rows stores 0.0 in a where no conversion stores; b is the zero
     // matrix that frame is promised.
     unsigned long long missing = 0;
-    const rows::Table a = rows::table(rows::count_of(n), rows::count_of(m), false, &missing);
-    const rows::Table b = a.rows != nullptr ? rows::table(a.n, a.m, true, &missing) : rows::Table{};
+    const rows::Table a = rows::table(rows::count_of(n), rows::count_of(m), false, threads, &missing);
+    // b is cleared here, by calloc, on this one thread.
+    const rows::Table b = a.rows != nullptr ? rows::table(a.n, a.m, true, 1, &missing) : rows::Table{};
     if (b.rows == nullptr)
         return run::not_allocated(missing);
 

@@ -44,13 +44,14 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
                                                    scan::Reader::own_bytes + rows::allocator_slack);
     if (Refusal r = run::beyond(may.memory, "the matrix and the vector", need))
         return r;
-    reader.use_processors(limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors));
+    const long threads = limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors);
+    reader.use_processors(threads);
 
     // One "%f" conversion per element, in the input's order: the rows of a,
     // then x as one row more.  read_rows stores 0.0 where no conversion
     // stores.
     unsigned long long missing = 0;
-    const Elements elements{rows::table(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m), false, &missing),
+    const Elements elements{rows::table(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m), false, threads, &missing),
                             may.free_memory};
     if (elements.table.rows == nullptr)
         return run::not_allocated(missing);

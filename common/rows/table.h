@@ -83,14 +83,18 @@ inline void release(const Table& t)
 constexpr int default_threshold = 128 << 10;
 constexpr std::size_t huge_page = std::size_t(2) << 20;
 
-// Makes room in the heap for `bytes` of rows at once, in memory that the
-// kernel may back with transparent huge pages: the rows' first touch (the
-// allocator's headers between them, and their elements) then faults a page
-// per 2 MiB instead of per 4 KiB, which the reader would otherwise wait for
-// row by row.  The block is taken whole and handed back to the heap's top,
-// from which the rows are then cut; where the kernel has no huge pages the
-// advice does nothing.
-inline void prepare_heap(unsigned long long bytes)
+// Makes room in the heap for `bytes` of rows at once, with `huge`, in
+// memory that the kernel may back with transparent huge pages: the rows'
+// first touch (the allocator's headers between them, and their elements)
+// then faults a page per 2 MiB instead of per 4 KiB, which one or two
+// threads would otherwise wait for row by row.  More threads than that are
+// faster without: the headers, written here, would fault and clear every
+// huge page on this one thread before they start, where small pages are
+// cleared by the threads that fill them, side by side (and the time of a
+// run varies far less).  The block is taken whole and handed back to the
+// heap's top, from which the rows are then cut; where the kernel has no
+// huge pages the advice does nothing.
+inline void prepare_heap(unsigned long long bytes, bool huge)
 {
     if (bytes < 2 * huge_page || bytes > (1ull << 40))
         return;
@@ -99,7 +103,7 @@ inline void prepare_heap(unsigned long long bytes)
     if (void* block = std::malloc(static_cast<std::size_t>(bytes))) {
         const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + huge_page - 1) & ~(huge_page - 1);
         const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(huge_page - 1);
-        if (begin < end)
+        if (huge && begin < end)
             madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
         std::free(block);
     }
@@ -108,10 +112,11 @@ inline void prepare_heap(unsigned long long bytes)
 }
 
 // n separately allocated rows of m floats, as floats() makes them, all
-// zero-filled when `zero_filled`.  When memory runs out on the way, what
-// was allocated by then is freed, and the table has no rows and *missing
-// says how many bytes the allocation that failed asked for.
-inline Table table(std::size_t n, std::size_t m, bool zero_filled, unsigned long long* missing)
+// zero-filled when `zero_filled`, for `fillers` threads to fill.  When
+// memory runs out on the way, what was allocated by then is freed, and the
+// table has no rows and *missing says how many bytes the allocation that
+// failed asked for.
+inline Table table(std::size_t n, std::size_t m, bool zero_filled, long fillers, unsigned long long* missing)
 {
     Table t{static_cast<float**>(std::malloc((n > 0 ? n : 1) * sizeof(float*))), 0, m, zero_filled || comes_zeroed(m)};
     if (t.rows == nullptr) {
@@ -120,7 +125,7 @@ inline Table table(std::size_t n, std::size_t m, bool zero_filled, unsigned long
     }
     const int length = m < INT_MAX ? static_cast<int>(m) : INT_MAX;
     if (row_bytes(length) < static_cast<unsigned long long>(default_threshold))
-        prepare_heap(n * row_bytes(length));
+        prepare_heap(n * row_bytes(length), fillers <= 2);
     for (; t.n < n; ++t.n)
         if ((t.rows[t.n] = floats(m, t.zeroed)) == nullptr) {
             release(t);
