@@ -228,10 +228,9 @@ private:
     // the window's end, the pipe's end or an error, or until the tokens
     // that end in it (white space follows them) are as many as the
     // elements `wanted`: no conversion needs the bytes after those.  It
-    // waits for bytes only when none have come (`fresh`: some had,
-    // before): after that no longer than a millisecond each time, and what
-    // the buffer holds is converted.  So the threads wait, as the one
-    // reader would, only when every token that has come is converted.
+    // waits for bytes as long as it takes only when none have come
+    // (`fresh`: some had, before); after that, once the pipe is empty, no
+    // longer than a millisecond, and what the buffer holds is converted.
     Fill fill(char* buffer, std::size_t have, std::size_t wanted, bool fresh) const
     {
         const std::size_t window = slices_ * slice_;
@@ -248,9 +247,13 @@ private:
             }
             if (f.filled == window || ends >= wanted || f.ended)
                 return f;
-            // Once bytes have come, a read that might wait waits no more
-            // than a millisecond: only one after a read that emptied the
-            // pipe, which gave less than it was asked for.
+            // Once bytes have come, a read that gave less than it asked
+            // for has emptied the pipe, and a poll first waits no more
+            // than a millisecond for others.  A read that gave all it
+            // asked for may have left more, and the next goes without a
+            // poll: where it finds the pipe empty after all, it waits for
+            // the writer, as the one reader would, and only for bytes
+            // that a conversion needs.
             pollfd ready{fd_, POLLIN, 0};
             if (fresh && drained && ::poll(&ready, 1, 1) == 0)
                 return f;
