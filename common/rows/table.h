@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "system/team.h"
+
 namespace rows {
 
 // Sizes saturate rather than wrap, so that no declared matrix, however
@@ -83,18 +85,40 @@ inline void release(const Table& t)
 constexpr int default_threshold = 128 << 10;
 constexpr std::size_t huge_page = std::size_t(2) << 20;
 
-// Makes room in the heap for `bytes` of rows at once, with `huge`, in
-// memory that the kernel may back with transparent huge pages: the rows'
-// first touch (the allocator's headers between them, and their elements)
-// then faults a page per 2 MiB instead of per 4 KiB, which one or two
-// threads would otherwise wait for row by row.  More threads than that are
-// faster without: the headers, written here, would fault and clear every
-// huge page on this one thread before they start, where small pages are
-// cleared by the threads that fill them, side by side (and the time of a
-// run varies far less).  The block is taken whole and handed back to the
-// heap's top, from which the rows are then cut; where the kernel has no
-// huge pages the advice does nothing.
-inline void prepare_heap(unsigned long long bytes, bool huge)
+namespace detail {
+
+// A block whose pages the members of a team touch first, a part each.
+struct Touch {
+    char* block;
+    std::size_t bytes;
+    unsigned parts;
+};
+
+inline void touch_part(void* argument, unsigned part)
+{
+    const Touch& t = *static_cast<const Touch*>(argument);
+    const std::size_t share = (t.bytes / t.parts + 4095) & ~std::size_t(4095);
+    const std::size_t from = part * share, to = from + share < t.bytes ? from + share : t.bytes;
+    for (std::size_t at = from; at < to; at += 4096)
+        *static_cast<volatile char*>(t.block + at) = 0;
+}
+
+// Member k of the team touches the part after this thread's.
+inline void touch_member(void* argument, unsigned member) { touch_part(argument, member + 1); }
+
+} // namespace detail
+
+// Makes room in the heap for `bytes` of rows at once, in memory that the
+// kernel may back with transparent huge pages, and has `fillers` threads
+// touch it first, a part each, side by side: the kernel clears each page
+// on the thread that touches it first, and a page per 2 MiB instead of per
+// 4 KiB.  Otherwise the allocator's headers between the rows, written on
+// this one thread, would touch and clear every page before the reader's
+// threads start.  The block is taken whole and handed back to the heap's
+// top, from which the rows are then cut, their pages in place; where the
+// kernel has no huge pages the advice does nothing, and where a thread
+// cannot start this one touches its part.
+inline void prepare_heap(unsigned long long bytes, long fillers)
 {
     if (bytes < 2 * huge_page || bytes > (1ull << 40))
         return;
@@ -103,8 +127,16 @@ inline void prepare_heap(unsigned long long bytes, bool huge)
     if (void* block = std::malloc(static_cast<std::size_t>(bytes))) {
         const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + huge_page - 1) & ~(huge_page - 1);
         const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(huge_page - 1);
-        if (huge && begin < end)
+        if (begin < end)
             madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        const unsigned parts = fillers < 1 ? 1u : fillers > long(team::most) ? team::most : static_cast<unsigned>(fillers);
+        detail::Touch touch{static_cast<char*>(block), static_cast<std::size_t>(bytes), parts};
+        team::Team team;
+        const unsigned started = team.start(parts - 1, detail::touch_member, &touch);
+        for (unsigned part = started + 1; part < parts; ++part)
+            detail::touch_part(&touch, part);
+        detail::touch_part(&touch, 0);
+        team.join_all();
         std::free(block);
     }
     mallopt(M_MMAP_THRESHOLD, default_threshold);
@@ -125,7 +157,7 @@ inline Table table(std::size_t n, std::size_t m, bool zero_filled, long fillers,
     }
     const int length = m < INT_MAX ? static_cast<int>(m) : INT_MAX;
     if (row_bytes(length) < static_cast<unsigned long long>(default_threshold))
-        prepare_heap(n * row_bytes(length), fillers <= 2);
+        prepare_heap(n * row_bytes(length), fillers);
     for (; t.n < n; ++t.n)
         if ((t.rows[t.n] = floats(m, t.zeroed)) == nullptr) {
             release(t);
