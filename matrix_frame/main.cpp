@@ -43,8 +43,9 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     // matrix that frame is promised.
     unsigned long long missing = 0;
     const rows::Table a = rows::table(rows::count_of(n), rows::count_of(m), false, threads, &missing);
-    // b is cleared here, by calloc, on this one thread.
-    const rows::Table b = a.rows != nullptr ? rows::table(a.n, a.m, true, 1, &missing) : rows::Table{};
+    // b's pages are cleared by the kernel on the threads, side by side,
+    // and then by calloc here.
+    const rows::Table b = a.rows != nullptr ? rows::table(a.n, a.m, true, threads, &missing) : rows::Table{};
     if (b.rows == nullptr)
         return run::not_allocated(missing);
 
