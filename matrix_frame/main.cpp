@@ -32,8 +32,7 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     // and what the allocator keeps for itself.  The reader's threads, and
     // then the printer's, take what is left.
     const unsigned long long matrix = rows::table_bytes(n, m);
-    const unsigned long long need =
-        rows::size_sum(rows::size_sum(matrix, matrix), scan::Reader::own_bytes + rows::allocator_slack);
+    const unsigned long long need = run::run_bytes(rows::size_sum(matrix, matrix));
     if (Refusal r = run::beyond(may.memory, "the two matrices", need))
         return r;
     const long threads = limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors);

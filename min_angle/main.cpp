@@ -40,8 +40,7 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
         return r;
     // Everything the run must have: the rows, x, the reader's buffer and
     // what the allocator keeps for itself.  Threads take what is left.
-    const unsigned long long need = rows::size_sum(rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)),
-                                                   scan::Reader::own_bytes + rows::allocator_slack);
+    const unsigned long long need = run::run_bytes(rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)));
     if (Refusal r = run::beyond(may.memory, "the matrix and the vector", need))
         return r;
     const long threads = limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors);

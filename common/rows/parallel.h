@@ -41,9 +41,14 @@ namespace rows {
 
 constexpr std::size_t default_slice = std::size_t(128) << 10;
 
+// The slices of window memory a thread has: a file's window, or a pipe's
+// two buffers of half as many slices each.
+constexpr unsigned slices_of_memory = bytes::FileWindows<>::slices_per_thread;
+static_assert(2 * bytes::PipeWindows<>::slices_per_thread == slices_of_memory);
+
 namespace detail {
 
-constexpr unsigned most_slices = team::most * 4;
+constexpr unsigned most_slices = team::most * slices_of_memory;
 
 // A barrier whose number of parties is set once it is known how many
 // threads started; until then no one passes it.
@@ -228,7 +233,7 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, Make ma
     // slices' alignment promises.
     constexpr std::size_t bytes = (sizeof(State) + alignof(State) - 1) / alignof(State) * alignof(State);
     void* memory = std::aligned_alloc(alignof(State), bytes);
-    const std::size_t window_memory = threads * std::size_t(4) * slice;
+    const std::size_t window_memory = std::size_t(threads) * slices_of_memory * slice;
     char* buffer = static_cast<char*>(std::malloc(window_memory));
     if (memory == nullptr || buffer == nullptr) {
         std::free(memory);
@@ -257,8 +262,8 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, Make ma
 // much again for what a pipe's reading hands back to the one reader (or
 // for a file's window, which needs only the one), its stack, and the
 // shared state, counted once a thread.
-constexpr unsigned long long thread_bytes = 2ull * 4 * default_slice + limits::thread_stack + limits::stack_guard +
-                                            sizeof(detail::Shared<bytes::PipeWindows<>>);
+constexpr unsigned long long thread_bytes = 2ull * slices_of_memory * default_slice + limits::thread_stack +
+                                            limits::stack_guard + sizeof(detail::Shared<bytes::PipeWindows<>>);
 
 // The table's rows from a regular file, `from` up to `file_end`.
 template <typename Reads = bytes::SystemReads>
@@ -279,7 +284,7 @@ Handed fill_from_pipe(const Table& table, std::size_t count, int fd, off_t from,
                       std::size_t prefix_length, unsigned threads, std::size_t slice = default_slice)
 {
     using Windows = bytes::PipeWindows<Reads>;
-    if (prefix_length > 2 * Windows::slices_per_thread * slice)
+    if (prefix_length > slices_of_memory * slice)
         return {{0, from, 0, 0}, {}};
     return fill_in_parallel<Windows>(from, threads, slice, [&](void* at, char* buffer, std::size_t memory) {
                                          return new (at) detail::Shared<Windows>(table, count, slice, from, fd, slice,

@@ -6,10 +6,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rows/reader.h"
+#include "rows/table.h"
 #include "run/refusal.h"
 #include "system/limits.h"
 
 namespace run {
+
+// All that a matrix run must have, given the bytes of its row tables: them,
+// the reader's buffer and what the allocator keeps for itself.  Threads
+// take only what is left (limits::threads_within).
+inline unsigned long long run_bytes(unsigned long long tables)
+{
+    return rows::size_sum(tables, scan::Reader::own_bytes + rows::allocator_slack);
+}
 
 // A matrix larger than the memory this process may use would not fail to
 // allocate (Linux overcommits) but get the process killed while it is
