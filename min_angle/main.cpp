@@ -50,8 +50,9 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
     // then x as one row more.  read_rows stores 0.0 where no conversion
     // stores.
     unsigned long long missing = 0;
-    const Elements elements{rows::table(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m), false, threads, &missing),
-                            may.free_memory};
+    const Elements elements{
+        rows::table(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m), false, threads, &missing),
+        may.free_memory};
     if (elements.table.rows == nullptr)
         return run::not_allocated(missing);
     reader.read_rows(elements.table);
