@@ -129,6 +129,27 @@ void BM_FastFloatPerToken(benchmark::State& state)
     per_token(state, [](const char* p, const char* end, float* e) { return fast_float::from_chars(p, end, *e).ptr; });
 }
 
+// The reader's own conversion on the text in memory, a row a call, as its
+// threads convert a slice: no reading, no white space skipped by hand.
+void BM_ConvertTokens(benchmark::State& state)
+{
+    const Shape shape = static_cast<Shape>(state.range(0));
+    const std::string& s = text(shape).bytes;
+    std::vector<float> v(count);
+    for (auto _ : state) {
+        const char* p = s.data();
+        const char* end = p + s.size();
+        for (int k = 0; k < count; k += row) {
+            const scan::Converted done = scan::convert_tokens(p, end, end, &v[k], row);
+            if (done.count != row)
+                state.SkipWithError("a token not taken");
+            p = done.end;
+        }
+        benchmark::DoNotOptimize(v.data());
+    }
+    done(state, shape);
+}
+
 void BM_StrtofPerToken(benchmark::State& state)
 {
     per_token(state, [](const char* p, const char*, float* e) {
@@ -219,6 +240,7 @@ void BM_Printf(benchmark::State& state)
 BENCHMARK(BM_Read)->SHAPES;
 BENCHMARK(BM_ReadCountTokens)->SHAPES;
 BENCHMARK(BM_FastFloatPerToken)->SHAPES;
+BENCHMARK(BM_ConvertTokens)->SHAPES;
 BENCHMARK(BM_StrtofPerToken)->SHAPES;
 BENCHMARK(BM_Reader)->SHAPES;
 BENCHMARK(BM_FscanfPerElement)->SHAPES;

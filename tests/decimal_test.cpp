@@ -1,6 +1,7 @@
 // The conversion of plain decimals on its own, against the C library: the
 // digits taken eight at a time against a byte-by-byte reading with every
-// byte that can stop them, and the values against strtof (and strtol for
+// byte that can stop them, the short tokens taken a word at a time, and
+// the values against strtof (and strtol for
 // counts), bit for bit, on the forms that make correct rounding hard; hex
 // floats against strtof too.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "numbers/hex.h"
+#include "numbers/tokens.h"
 
 namespace {
 
@@ -43,6 +45,62 @@ TEST(EightDigits, StopsAtEveryByteThatIsNotADigit)
             ASSERT_EQ(length, n) << "stop byte " << stop;
             ASSERT_EQ(expected, w) << "stop byte " << stop;
         }
+}
+
+// word_decimal on `token`, with digits after it that it must not read as
+// its own: when it takes the token, strtof's bits; `taken`, whether it must.
+void expect_word(const std::string& token, bool taken)
+{
+    std::string buffer = token + "98765432109876543210";
+    float got = -7.25f;
+    const bool took = scan::word_decimal(buffer.data(), token.size(), &got);
+    ASSERT_EQ(taken, took) << token;
+    if (took) {
+        char* end;
+        const float expected = std::strtof(token.c_str(), &end);
+        ASSERT_EQ(token.c_str() + token.size(), end) << "taken, but strtof reads " << token << " otherwise";
+        ASSERT_EQ(bits(expected), bits(got)) << token;
+    }
+}
+
+TEST(WordDecimal, TakesShortDecimalsAsStrtofReadsThem)
+{
+    for (const char* token : {"0", "-0", "+0", "7", "-1000", "+999", "00000000", "12345678", "-16777216", "16777216",
+                              ".5", "-.5", "+.5", "5.", "-5.", "12.05", "1.000005", "0.000001", "-0.0", ".0000000",
+                              "9999.999", "-123.456", "+0.1", "0.3", "3.141592", "1234567.", "-.1234567"})
+        expect_word(token, true);
+}
+
+TEST(WordDecimal, LeavesEveryOtherTokenToTheRest)
+{
+    // Not plain decimals, longer than a word after the sign, or digits that
+    // make more than a float holds exactly: short_decimal or the grammar
+    // decides them.
+    for (const char* token : {"-", "+", ".", "-.", "+.", "1.2.3", "1..", "..1", "1e5", "1E5", "-1e-5", "1-2", "12+",
+                              "0x10", "inf", "nan", "-inf", "12,5", "1 2", "--1", "+-1", "123456789", "-123456789",
+                              "0.00000001", "16777217", "99999999", "9999999.9", "12:5", "1/2"})
+        expect_word(token, false);
+}
+
+TEST(WordDecimal, RandomShortTokensAgreeWithStrtof)
+{
+    // Tokens of one to nine bytes over the bytes that matter: digits, the
+    // point, signs and an exponent mark.
+    static const char alphabet[] = "0123456789012345678901234567890123456789..-+e";
+    std::mt19937 random(8);
+    for (int trial = 0; trial < 1000000; ++trial) {
+        std::string token(1 + random() % 9, '0');
+        for (char& c : token)
+            c = alphabet[random() % (sizeof alphabet - 1)];
+        char* end;
+        const float expected = std::strtof(token.c_str(), &end);
+        std::string buffer = token + "1234567890123456";
+        float got = -7.25f;
+        if (scan::word_decimal(buffer.data(), token.size(), &got)) {
+            ASSERT_EQ(token.c_str() + token.size(), end) << "taken, but strtof reads " << token << " otherwise";
+            ASSERT_EQ(bits(expected), bits(got)) << token;
+        }
+    }
 }
 
 void expect_strtof(const std::string& text)

@@ -5,6 +5,7 @@
 // other is not taken, and the one reader decides it by the grammar.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -110,7 +111,7 @@ struct Converted {
 // any other token.  The 18 bytes from p must be readable.  Its digits are taken
 // as parse_plain takes them, eight bytes at a time, and without a look at
 // the byte after them, whose place is known.
-inline Status short_decimal(const char* p, std::size_t length, float* out)
+[[gnu::noinline]] inline Status short_decimal(const char* p, std::size_t length, float* out)
 {
     const char* q = p + sign_length(p);
     std::uint64_t w = 0;
@@ -135,52 +136,144 @@ inline Status short_decimal(const char* p, std::size_t length, float* out)
     return Status::Stored;
 }
 
+// The digits of a word, one a byte with the first lowest, when its n
+// lowest bytes (1 to 8) are all digits: 0, with their value in *value;
+// else the top bits of the bytes that are not digits, moved up as below,
+// of which the lowest is right.  The n bytes are moved up past 8 - n bytes
+// of zeros, which count as leading zero digits, and one subtraction finds
+// any byte that is not a digit (a borrow reaches only bytes above the
+// first such); three multiplications make them one number.
+inline std::uint64_t word_digits(std::uint64_t word, std::size_t n, std::uint64_t* value)
+{
+    std::uint64_t d = (word - 0x3030303030303030) << (64 - 8 * n);
+    const std::uint64_t other = (d | (d + 0x7676767676767676)) & 0x8080808080808080;
+    d = d * 10 + (d >> 8);
+    *value = ((d & 0x000000FF000000FF) * 0x000F424000000064 + ((d >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >> 32;
+    return other;
+}
+
+// The plain decimal [p, p + length) when, after its sign, it is at most
+// eight bytes of digits with at most one point among them, and its digits
+// make at most exact_digits: true, with its value in *out (Clinger's fast
+// path, as to_float takes it); false for any other token, which
+// short_decimal or the grammar decides.  The eight bytes after the sign
+// must be readable.  They are taken as one word, with no branch on how
+// many digits there are; a point is closed up by two shifts first: the
+// short integers and the "%.6g" of data.
+inline bool word_decimal(const char* p, std::size_t length, float* out)
+{
+    // The sign bit as a word of its own from the start: kept as a flag, it
+    // is spilled as a byte and reloaded as a word, which the processor
+    // cannot forward from its store.
+    const std::uint32_t negative = std::uint32_t(*p == '-') << 31;
+    const int sign = sign_length(p);
+    const std::size_t n = length - static_cast<std::size_t>(sign);
+    if (n - 1 >= 8) // none, or more than a word
+        return false;
+    std::uint64_t word;
+    std::memcpy(&word, p + sign, sizeof word);
+    std::uint64_t d;
+    std::size_t fraction = 0;
+    if (const std::uint64_t other = word_digits(word, n, &d); other != 0) {
+        // The first byte that is not a digit must be the one point.
+        const std::size_t point = (static_cast<std::size_t>(__builtin_ctzll(other)) >> 3) - (8 - n);
+        if (p[sign + static_cast<std::ptrdiff_t>(point)] != '.' || n == 1)
+            return false;
+        const std::uint64_t before = (std::uint64_t(1) << 8 * point) - 1;
+        if (word_digits((word & before) | (word >> 8 * point >> 8 << 8 * point), n - 1, &d) != 0)
+            return false;
+        fraction = n - 1 - point;
+    }
+    if (d > exact_digits)
+        return false;
+    float value = static_cast<float>(d);
+    if (fraction != 0)
+        value /= exact_powers_of_ten[fraction];
+    *out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) | negative);
+    return true;
+}
+
+// Where a run of blocks by convert_blocks stopped: at a token's first
+// byte or in white space; the end of the last number it converted, when
+// it converted any; and how many it converted.
+struct BlockRun {
+    const char* p;
+    const char* last;
+    std::size_t count;
+};
+
+// The blocks of 64 bytes from p on, as long as each lies before
+// `starts_before` with 24 readable bytes beyond it before `end`: their
+// token bounds found first, 16 bytes at a time, and the tokens that lie
+// whole in a block converted one beside the other, into out[0] on, up to
+// `count`, while each is a decimal that word_decimal or short_decimal
+// takes.  It stops at the first that is not, and before a block that a
+// token fills.  Its own routine, so that its loop keeps everything it
+// needs in registers.
+[[gnu::noinline]] inline BlockRun convert_blocks(const char* p, const char* starts_before, const char* end,
+                                                 float* out, std::size_t count)
+{
+    constexpr std::ptrdiff_t block = 64, readable = block + 24;
+    // Pointers rather than counts, so that the loop's state fits the
+    // registers that the call to short_decimal leaves alone.
+    float* o = out;
+    float* const o_end = out + count;
+    const char* last = p;
+    while (o < o_end && starts_before - p >= block && end - p >= readable) {
+        const std::uint64_t blank =
+            std::uint64_t(bytes::white_space(p)) | std::uint64_t(bytes::white_space(p + 16)) << 16 |
+            std::uint64_t(bytes::white_space(p + 32)) << 32 | std::uint64_t(bytes::white_space(p + 48)) << 48;
+        // p stands at a token's first byte or in white space, so the
+        // first end belongs to the first start.
+        std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
+        for (; ends != 0 && o < o_end; starts &= starts - 1, ends &= ends - 1) {
+            const char* const t = p + __builtin_ctzll(starts);
+            const char* const after = p + __builtin_ctzll(ends);
+            const std::size_t length = static_cast<std::size_t>(after - t);
+            if (!word_decimal(t, length, o) && short_decimal(t, length, o) != Status::Stored)
+                return {t, last, static_cast<std::size_t>(o - out)};
+            last = after;
+            ++o;
+        }
+        // The rest of the block from its next token on, or all of it when
+        // white space ends it.
+        const char* const from = p;
+        p = starts != 0 ? p + __builtin_ctzll(starts) : p + block;
+        if (p == from)
+            break;
+    }
+    return {p, last, static_cast<std::size_t>(o - out)};
+}
+
 // Converts, where they stand, the numbers from p on into out[0], out[1],
 // ... up to `count`, as long as each begins before `starts_before` and
 // white space follows it before `end`: what "%f" takes whole.  An element
 // whose conversion stores nothing is left as it is, or set to +0.0 when
 // `zero_unstored`.  The one reader and its threads both convert by it.
 //
-// With `blocks`, where 64 bytes and more lie ahead, their token bounds are
-// found first, 16 bytes at a time, so that the short decimals among them
-// are converted one beside the other rather than each after finding where
-// the last one ended; anything else, one token at a time.  Without, every
-// token one at a time: the plain twin that the tests hold equal to it.  p
-// stands at a token's first byte or after white space or a token, all
-// along.  Not inlined: called once a row, its loop is compiled on its own,
-// as fast as where it was written out.
+// With `blocks`, by convert_blocks where it can, so that the short
+// decimals are converted one beside the other rather than each after
+// finding where the last one ended; anything else, one token at a time.
+// Without, every token one at a time: the plain twin that the tests hold
+// equal to it.  p stands at a token's first byte or after white space or
+// a token, all along.  Not inlined: called once a row, its loop is
+// compiled on its own, as fast as where it was written out.
 template <bool blocks = true>
 [[gnu::noinline]] inline Converted convert_tokens(const char* p, const char* starts_before, const char* end,
                                                   float* out, std::size_t count, bool zero_unstored = false)
 {
-    constexpr std::ptrdiff_t block = 64, readable = block + 24;
     std::size_t k = 0;
     const char* last = p;  // the end of the last number converted
     const char* first = p; // where the next one begins
     while (k < count) {
-        if (blocks && starts_before - p >= block && end - p >= readable) {
-            const std::uint64_t blank =
-                std::uint64_t(bytes::white_space(p)) | std::uint64_t(bytes::white_space(p + 16)) << 16 |
-                std::uint64_t(bytes::white_space(p + 32)) << 32 | std::uint64_t(bytes::white_space(p + 48)) << 48;
-            std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
-            bool taken = true;
-            for (; starts != 0 && ends != 0 && k < count; starts &= starts - 1, ends &= ends - 1) {
-                const int s = __builtin_ctzll(starts), e = __builtin_ctzll(ends);
-                if (short_decimal(p + s, static_cast<std::size_t>(e - s), out + k) != Status::Stored) {
-                    taken = false;
-                    break;
-                }
-                last = p + e;
-                ++k;
-            }
-            // The rest of the block from its next token on, or all of it
-            // when white space ends it; a token longer than the block, one
-            // at a time.
-            const char* const from = p;
-            p = starts != 0 ? p + __builtin_ctzll(starts) : p + block;
-            first = p;
-            if ((taken && p != from) || k == count)
-                continue;
+        if (blocks) {
+            const BlockRun run = convert_blocks(p, starts_before, end, out + k, count - k);
+            if (run.count != 0)
+                last = run.last;
+            k += run.count;
+            p = first = run.p;
+            if (k == count)
+                break;
         }
         first = p;
         while (first < starts_before && bytes::is_space(static_cast<unsigned char>(*first)))
