@@ -16,7 +16,10 @@
 //   turn()                one thread, between two windows, while the
 //                         others wait;
 //   hand_back(at)         once the threads are done and the one reader
-//                         goes on from `at`: the bytes read past it.
+//                         goes on from `at`: the bytes read past it;
+//   moves                 whether open, ahead and turn change what the
+//                         other threads read, so that they must wait for
+//                         them.
 //
 // A file's slices are each read with pread by the thread that takes them,
 // so that an error of the file is an error and not a signal; its next
@@ -81,6 +84,8 @@ class FileWindows {
 public:
     // Four slices a thread: one slowed down holds up the others little.
     static constexpr unsigned slices_per_thread = 4;
+    // Every thread reads its own slices where the file has them.
+    static constexpr bool moves = false;
 
     // `memory` holds slices_per_thread slices of `slice` bytes for each
     // thread that may start.
@@ -133,6 +138,8 @@ public:
     // Two slices a thread in each of the two buffers: together the memory
     // of a file's one window.
     static constexpr unsigned slices_per_thread = 2;
+    // One thread fills the buffers that all convert, and turns them.
+    static constexpr bool moves = true;
 
     // `memory` holds two buffers of `half` bytes; the `prefix_length`
     // bytes at `prefix`, which the one reader had taken from the pipe

@@ -165,9 +165,14 @@ Resume work(Shared<Windows>& s, unsigned t)
     s.barrier.wait(); // until it is known how many threads there are
     Window w{s.from, 0};
     for (;;) {
+        // Windows that stand still (a file's) need no wait for open or
+        // turn: the reading of the next window's slices overwrites neither
+        // the bytes nor the fields of a slice that a thread still deciding
+        // the last one looks at.
         if (t == 0)
             s.windows.open(w.begin, s.count - w.element);
-        s.barrier.wait();
+        if constexpr (Windows::moves)
+            s.barrier.wait();
         for (unsigned i; (i = s.take(0)) < s.slices;) {
             const bytes::SliceBytes read = s.windows.slice(i, w.begin);
             s.slice_of[i].got = read.got;
@@ -191,7 +196,8 @@ Resume work(Shared<Windows>& s, unsigned t)
         const Decision d = decide(slices, w, p, s.count);
         if (d.then == Decision::Then::OneReader)
             return d.resume;
-        s.barrier.wait(); // all have decided before the windows turn
+        if constexpr (Windows::moves)
+            s.barrier.wait(); // all have decided before the windows turn
         if (t == 0)
             s.windows.turn();
         w = {d.next, w.element + p.total};
