@@ -48,6 +48,7 @@ TEST(Twins, TokenEdgesAtEveryAlignmentAndLength)
         for (std::size_t from = 0; from < 33; ++from)
             for (std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(15), std::size_t(16),
                                        std::size_t(17), std::size_t(31), std::size_t(32), std::size_t(33),
+                                       std::size_t(63), std::size_t(64), std::size_t(65), std::size_t(128),
                                        std::size_t(100 + trial % 100)})
                 for (bytes::Edge kind : {bytes::Edge::Start, bytes::Edge::End})
                     for (unsigned start : {0u, 1u}) {

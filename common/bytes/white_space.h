@@ -1,12 +1,13 @@
 // White space as a conversion skips it, and the token bounds it gives:
-// each 16 bytes at a time with SSE2, beside a plain twin that takes a byte
-// at a time and that the tests hold equal to it.  A token is a run of
-// bytes that are not white space.
+// each 16 bytes at a time with SSE2 (counted 64 at a time), beside a plain
+// twin that takes a byte at a time and that the tests hold equal to it.  A
+// token is a run of bytes that are not white space.
 #pragma once
 
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace bytes {
 
@@ -26,6 +27,13 @@ inline unsigned white_space(const char* p)
     const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
                                        _mm_cmplt_epi8(_mm_sub_epi8(b, _mm_set1_epi8(9 - 128)), _mm_set1_epi8(5 - 128)));
     return static_cast<unsigned>(_mm_movemask_epi8(space));
+}
+
+// Which of the 64 bytes at p are white space, as white_space gives them.
+inline std::uint64_t white_space_64(const char* p)
+{
+    return std::uint64_t(white_space(p)) | std::uint64_t(white_space(p + 16)) << 16 |
+           std::uint64_t(white_space(p + 32)) << 32 | std::uint64_t(white_space(p + 48)) << 48;
 }
 
 inline unsigned white_space_scalar(const char* p)
@@ -51,6 +59,19 @@ inline unsigned bits_set(unsigned x)
 #endif
 }
 
+// The bits set in a 64-bit mask, as bits_set counts them.
+inline unsigned bits_set_64(std::uint64_t x)
+{
+#ifdef __POPCNT__
+    return static_cast<unsigned>(__builtin_popcountll(x));
+#else
+    x = x - ((x >> 1) & 0x5555555555555555);
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<unsigned>((x * 0x0101010101010101) >> 56);
+#endif
+}
+
 // Where tokens begin or end: token starts, bytes that are not white space
 // after one that is; or token ends, white space after a byte that is not.
 enum class Edge { Start, End };
@@ -72,6 +93,13 @@ inline std::size_t count_edges_scalar(const char* p, std::size_t n, unsigned* be
 inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, Edge kind)
 {
     std::size_t edges = 0, k = 0;
+    // 64 bytes at a time, and one count of their edges; then 16.
+    const std::uint64_t flip_64 = kind == Edge::End ? ~std::uint64_t(0) : 0;
+    for (; k + 64 <= n; k += 64) {
+        const std::uint64_t blank = white_space_64(p + k);
+        edges += bits_set_64((blank ^ (blank << 1 | *before)) & ~(blank ^ flip_64));
+        *before = static_cast<unsigned>(blank >> 63);
+    }
     const unsigned flip = kind == Edge::End ? 0xFFFF : 0;
     for (; k + 16 <= n; k += 16) {
         const unsigned blank = white_space(p + k);

@@ -220,9 +220,7 @@ struct BlockRun {
     float* const o_end = out + count;
     const char* last = p;
     while (o < o_end && starts_before - p >= block && end - p >= readable) {
-        const std::uint64_t blank =
-            std::uint64_t(bytes::white_space(p)) | std::uint64_t(bytes::white_space(p + 16)) << 16 |
-            std::uint64_t(bytes::white_space(p + 32)) << 32 | std::uint64_t(bytes::white_space(p + 48)) << 48;
+        const std::uint64_t blank = bytes::white_space_64(p);
         // p stands at a token's first byte or in white space, so the
         // first end belongs to the first start.
         std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
