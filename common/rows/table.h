@@ -87,37 +87,45 @@ constexpr std::size_t huge_page = std::size_t(2) << 20;
 
 namespace detail {
 
-// A block whose pages the members of a team touch first, a part each.
+// A block [begin, end) whose pages the members of a team touch first, and
+// the next of its pieces that none has taken: the huge pages it lies on,
+// from the one at `base` on.
 struct Touch {
-    char* block;
-    std::size_t bytes;
-    unsigned parts;
+    std::uintptr_t base, begin, end;
+    std::size_t next;
 };
 
-inline void touch_part(void* argument, unsigned part)
+// Touches a page of every piece of the block that is left, a huge page at
+// a time, taken in turn: how long a page takes the kernel varies from page
+// to page, and a fixed part each would leave the quicker threads waiting
+// for the slowest; and no two threads fault on one huge page.
+inline void touch_pieces(Touch* t)
 {
-    const Touch& t = *static_cast<const Touch*>(argument);
-    const std::size_t share = (t.bytes / t.parts + 4095) & ~std::size_t(4095);
-    const std::size_t from = part * share, to = from + share < t.bytes ? from + share : t.bytes;
-    for (std::size_t at = from; at < to; at += 4096)
-        *static_cast<volatile char*>(t.block + at) = 0;
+    for (;;) {
+        const std::uintptr_t piece = t->base + __atomic_fetch_add(&t->next, huge_page, __ATOMIC_RELAXED);
+        if (piece >= t->end)
+            return;
+        const std::uintptr_t from = piece > t->begin ? piece : t->begin;
+        const std::uintptr_t to = piece + huge_page < t->end ? piece + huge_page : t->end;
+        for (std::uintptr_t at = from; at < to; at += 4096)
+            *reinterpret_cast<volatile char*>(at) = 0;
+    }
 }
 
-// Member k of the team touches the part after this thread's.
-inline void touch_member(void* argument, unsigned member) { touch_part(argument, member + 1); }
+inline void touch_member(void* argument, unsigned) { touch_pieces(static_cast<Touch*>(argument)); }
 
 } // namespace detail
 
 // Makes room in the heap for `bytes` of rows at once, in memory that the
 // kernel may back with transparent huge pages, and has `fillers` threads
-// touch it first, a part each, side by side: the kernel clears each page
+// touch it first, side by side, a huge page at a time: the kernel clears each page
 // on the thread that touches it first, and a page per 2 MiB instead of per
 // 4 KiB.  Otherwise the allocator's headers between the rows, written on
 // this one thread, would touch and clear every page before the reader's
 // threads start.  The block is taken whole and handed back to the heap's
 // top, from which the rows are then cut, their pages in place; where the
-// kernel has no huge pages the advice does nothing, and where a thread
-// cannot start this one touches its part.
+// kernel has no huge pages the advice does nothing, and the threads that
+// start take what those that could not would have touched.
 inline void prepare_heap(unsigned long long bytes, long fillers)
 {
     if (bytes < 2 * huge_page || bytes > (1ull << 40))
@@ -129,13 +137,13 @@ inline void prepare_heap(unsigned long long bytes, long fillers)
         const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(huge_page - 1);
         if (begin < end)
             madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-        const unsigned parts = fillers < 1 ? 1u : fillers > long(team::most) ? team::most : static_cast<unsigned>(fillers);
-        detail::Touch touch{static_cast<char*>(block), static_cast<std::size_t>(bytes), parts};
+        const unsigned helpers =
+            fillers <= 1 ? 0u : fillers > long(team::most) ? team::most - 1 : static_cast<unsigned>(fillers - 1);
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block);
+        detail::Touch touch{first & ~(huge_page - 1), first, first + static_cast<std::size_t>(bytes), 0};
         team::Team team;
-        const unsigned started = team.start(parts - 1, detail::touch_member, &touch);
-        for (unsigned part = started + 1; part < parts; ++part)
-            detail::touch_part(&touch, part);
-        detail::touch_part(&touch, 0);
+        team.start(helpers, detail::touch_member, &touch);
+        detail::touch_pieces(&touch);
         team.join_all();
         std::free(block);
     }
