@@ -8,6 +8,9 @@
 // Only the C library is used, so the drivers link with a plain C toolchain.
 #pragma once
 
+#include <pthread.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -191,12 +194,16 @@ private:
 };
 
 // Rows of a matrix as the drivers print them, "%.3f " per value and "\n"
-// after each row, formatted on several threads where there are many: each
-// formats the rows of its share into a buffer of its own, and the buffers
-// are written in order.  A share is at most 16384 values, so that the
-// buffers stay within 16384 x 49 bytes each however long the values.  A
-// share whose thread cannot start, or gets no buffer, is printed here,
-// value by value, when its turn comes: the output is the same either way.
+// after each row, formatted on several threads where there are many.  The
+// rows are cut into shares of at most 16384 values, which the threads,
+// this one among them, take in order: each formats its share into a
+// buffer of its own, waits for the share before it to be written, writes
+// its own and takes the next.  So the buffers stay within 16384 x 49 bytes
+// each however long the values, the threads start once, and the writing
+// of one share overlaps the formatting of the next.  A thread that gets no
+// buffer prints its shares value by value when their turn comes, and
+// those of a thread that cannot start are taken by the others: the output
+// is the same either way.
 class RowPrinter {
 public:
     // At most one thread for each of `processors`.
@@ -224,39 +231,42 @@ public:
         }
         new (round) Round;
         round->printer = this;
-        const long rows_per_share = share_values / m_;
-        for (long first = 0; first < n_;) {
-            unsigned count = 0;
-            for (; count < threads && first < n_; ++count, first += rows_per_share)
-                round->shares[count] = {first, first + rows_per_share < n_ ? first + rows_per_share : n_, nullptr, 0};
-            const unsigned started = round->team.start(count, format, round);
-            for (unsigned k = 0; k < count; ++k) {
-                round->team.join(k);
-                Share& share = round->shares[k];
-                if (k < started && share.text != nullptr)
-                    std::fwrite(share.text, 1, share.length, out_);
-                else
-                    print_rows(share.first, share.last);
-                std::free(share.text);
-            }
-        }
+        round->rows_per_share = share_values / m_;
+        round->shares = (n_ + round->rows_per_share - 1) / round->rows_per_share;
+        round->team.start(static_cast<unsigned>(threads - 1), member, round);
+        take_shares(*round);
+        round->team.join_all();
+        if (round->error != 0)
+            errno = round->error;
         round->~Round();
         std::free(round);
     }
 
 private:
-    struct Share {
-        long first, last;
-        char* text;
-        std::size_t length;
-    };
-
-    // The shares of one round, one a thread, and the team that formats
-    // them; off the stack, which may be small.
+    // What the threads share: the shares, the next that none has taken,
+    // and how many are written, with the lock that guards the count and a
+    // signal for each of the shares that can be on their way at once (one a
+    // thread), so that a share written wakes only the thread of the next;
+    // off the stack, which may be small.
     struct Round {
         const RowPrinter* printer;
-        Share shares[team::most];
+        long rows_per_share = 0, shares = 0, next = 0;
+        long written = 0;
+        int error = 0; // why the first write that failed failed
+        pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+        pthread_cond_t turn[team::most];
         team::Team team;
+
+        Round()
+        {
+            for (pthread_cond_t& t : turn)
+                pthread_cond_init(&t, nullptr);
+        }
+        ~Round()
+        {
+            for (pthread_cond_t& t : turn)
+                pthread_cond_destroy(&t);
+        }
     };
 
     void print_rows(long first, long last) const
@@ -269,27 +279,51 @@ private:
         }
     }
 
-    // On a thread: share k's text, or none when there is no memory for
-    // it, which leaves the share to the one printer.
-    static void format(void* argument, unsigned k)
+    // The text of rows [first, last) at q, and its end.
+    char* format(char* q, long first, long last) const
     {
-        Round& round = *static_cast<Round*>(argument);
-        Share& s = round.shares[k];
-        const RowPrinter& p = *round.printer;
-        const std::size_t values = static_cast<std::size_t>(s.last - s.first) * static_cast<std::size_t>(p.m_);
-        s.text = static_cast<char*>(std::malloc(values * (longest + 1) + static_cast<std::size_t>(s.last - s.first) + 1));
-        if (s.text == nullptr)
-            return;
-        char* q = s.text;
-        for (long i = s.first; i < s.last; ++i) {
-            for (int j = 0; j < p.m_; ++j) {
-                q = put(q, p.rows_[i][j]);
+        for (long i = first; i < last; ++i) {
+            for (int j = 0; j < m_; ++j) {
+                q = put(q, rows_[i][j]);
                 *q++ = ' ';
             }
             *q++ = '\n';
         }
-        s.length = static_cast<std::size_t>(q - s.text);
+        return q;
     }
+
+    // On every thread: shares in order until none is left, each written
+    // once all before it are.
+    static void take_shares(Round& round)
+    {
+        const RowPrinter& p = *round.printer;
+        const long rows = round.rows_per_share;
+        char* const text = static_cast<char*>(
+            std::malloc(static_cast<std::size_t>(rows * p.m_) * (longest + 1) + static_cast<std::size_t>(rows) + 1));
+        for (long k; (k = __atomic_fetch_add(&round.next, 1, __ATOMIC_RELAXED)) < round.shares;) {
+            const long first = k * rows, last = first + rows < p.n_ ? first + rows : p.n_;
+            const char* const end = text != nullptr ? p.format(text, first, last) : nullptr;
+            pthread_mutex_lock(&round.lock);
+            while (round.written != k)
+                pthread_cond_wait(&round.turn[k % team::most], &round.lock);
+            pthread_mutex_unlock(&round.lock);
+            if (text != nullptr)
+                std::fwrite(text, 1, static_cast<std::size_t>(end - text), p.out_);
+            else
+                p.print_rows(first, last);
+            // errno is each thread's own: the caller learns from the stream
+            // that a write failed, and from here why.
+            if (std::ferror(p.out_) && round.error == 0)
+                round.error = errno != 0 ? errno : EIO;
+            pthread_mutex_lock(&round.lock);
+            round.written = k + 1;
+            pthread_cond_signal(&round.turn[(k + 1) % team::most]);
+            pthread_mutex_unlock(&round.lock);
+        }
+        std::free(text);
+    }
+
+    static void member(void* argument, unsigned) { take_shares(*static_cast<Round*>(argument)); }
 
     std::FILE* out_;
     float* const* rows_;
