@@ -22,6 +22,7 @@
 // scanf gives.  Only the C library is used (its threads included).
 #pragma once
 
+#include <emmintrin.h>
 #include <pthread.h>
 #include <sys/types.h>
 
@@ -51,12 +52,16 @@ namespace detail {
 constexpr unsigned most_slices = team::most * slices_of_memory;
 
 // A barrier whose number of parties is set once it is known how many
-// threads started; until then no one passes it.
+// threads started; until then no one passes it.  A thread that arrives
+// early looks for the others a while before it sleeps: each thread has a
+// processor of its own, they arrive within a slice's work of each other,
+// and waking a sleeping thread takes longer than that on some machines.
 struct Barrier {
+    static constexpr int looks = 4096; // some tens of microseconds
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t passed = PTHREAD_COND_INITIALIZER;
     unsigned parties = 0, waiting = 0;
-    unsigned long generation = 0;
+    unsigned long generation = 0; // changed under the lock, read without it too
 
     void set_parties(unsigned n)
     {
@@ -71,12 +76,20 @@ struct Barrier {
         const unsigned long mine = generation;
         if (++waiting == parties) {
             waiting = 0;
-            ++generation;
+            __atomic_store_n(&generation, mine + 1, __ATOMIC_RELEASE);
             pthread_cond_broadcast(&passed);
-        } else {
-            while (mine == generation)
-                pthread_cond_wait(&passed, &lock);
+            pthread_mutex_unlock(&lock);
+            return;
         }
+        pthread_mutex_unlock(&lock);
+        for (int k = 0; k < looks; ++k) {
+            if (__atomic_load_n(&generation, __ATOMIC_ACQUIRE) != mine)
+                return;
+            _mm_pause();
+        }
+        pthread_mutex_lock(&lock);
+        while (mine == __atomic_load_n(&generation, __ATOMIC_ACQUIRE))
+            pthread_cond_wait(&passed, &lock);
         pthread_mutex_unlock(&lock);
     }
 };
