@@ -136,22 +136,6 @@ struct Converted {
     return Status::Stored;
 }
 
-// The digits of a word, one a byte with the first lowest, when its n
-// lowest bytes (1 to 8) are all digits: 0, with their value in *value;
-// else the top bits of the bytes that are not digits, moved up as below,
-// of which the lowest is right.  The n bytes are moved up past 8 - n bytes
-// of zeros, which count as leading zero digits, and one subtraction finds
-// any byte that is not a digit (a borrow reaches only bytes above the
-// first such); three multiplications make them one number.
-inline std::uint64_t word_digits(std::uint64_t word, std::size_t n, std::uint64_t* value)
-{
-    std::uint64_t d = (word - 0x3030303030303030) << (64 - 8 * n);
-    const std::uint64_t other = (d | (d + 0x7676767676767676)) & 0x8080808080808080;
-    d = d * 10 + (d >> 8);
-    *value = ((d & 0x000000FF000000FF) * 0x000F424000000064 + ((d >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >> 32;
-    return other;
-}
-
 // The plain decimal [p, p + length) when, after its sign, it is at most
 // eight bytes of digits with at most one point among them, and its digits
 // make at most exact_digits: true, with its value in *out (Clinger's fast
@@ -172,18 +156,20 @@ inline bool word_decimal(const char* p, std::size_t length, float* out)
         return false;
     std::uint64_t word;
     std::memcpy(&word, p + sign, sizeof word);
-    std::uint64_t d;
+    std::uint64_t d = moved_up(word, n);
     std::size_t fraction = 0;
-    if (const std::uint64_t other = word_digits(word, n, &d); other != 0) {
+    if (const std::uint64_t other = not_digits(d); other != 0) {
         // The first byte that is not a digit must be the one point.
         const std::size_t point = (static_cast<std::size_t>(__builtin_ctzll(other)) >> 3) - (8 - n);
         if (p[sign + static_cast<std::ptrdiff_t>(point)] != '.' || n == 1)
             return false;
         const std::uint64_t before = (std::uint64_t(1) << 8 * point) - 1;
-        if (word_digits((word & before) | (word >> 8 * point >> 8 << 8 * point), n - 1, &d) != 0)
+        d = moved_up((word & before) | (word >> 8 * point >> 8 << 8 * point), n - 1);
+        if (not_digits(d) != 0)
             return false;
         fraction = n - 1 - point;
     }
+    d = word_value(d);
     if (d > exact_digits)
         return false;
     float value = static_cast<float>(d);
