@@ -102,8 +102,10 @@ struct Shared {
     std::size_t count, slice;
     off_t from;
     Windows windows;
-    unsigned slices = 1;   // in a window: slices_per_thread for each thread that started
-    unsigned next[2] = {}; // the next slice to take, while reading and while converting
+    unsigned slices = 1;  // in a window: slices_per_thread for each thread that started
+    unsigned threads = 1; // that started, this one among them
+    // Which slices are taken, while reading and while converting.
+    unsigned char taken[2][most_slices] = {};
     Barrier barrier;
     Slice slice_of[most_slices];
     team::Team team;
@@ -116,8 +118,34 @@ struct Shared {
 
     Slices slices_now() const { return {windows.bytes(), slice, slices, slice_of}; }
 
-    // The next slice of this step of the window, or none (slices).
-    unsigned take(int step) { return __atomic_fetch_add(&next[step], 1u, __ATOMIC_RELAXED); }
+    // Calls each(i) for the slices i < count of this step of the window
+    // that no other thread takes: first those that fall to thread t, t,
+    // t + threads, and so on, so that a thread converts the slices that it
+    // read, from its own cache; then, from the last back, any that a
+    // slower thread has not taken yet.
+    template <typename Each>
+    void take_slices(int step, unsigned t, unsigned count, Each each)
+    {
+        for (unsigned i = t; i < count; i += threads)
+            if (take(step, i))
+                each(i);
+        for (unsigned i = count; i-- > 0;)
+            if (take(step, i))
+                each(i);
+    }
+
+    bool take(int step, unsigned i)
+    {
+        unsigned char& mark = taken[step][i];
+        return __atomic_load_n(&mark, __ATOMIC_RELAXED) == 0 && __atomic_exchange_n(&mark, 1, __ATOMIC_RELAXED) == 0;
+    }
+
+    // Between two waits, while no thread takes a slice of this step.
+    void untake(int step)
+    {
+        for (unsigned i = 0; i < slices; ++i)
+            __atomic_store_n(&taken[step][i], 0, __ATOMIC_RELAXED);
+    }
 };
 
 // Converts the tokens of slice i.  The loop keeps its state in locals and
@@ -186,26 +214,26 @@ Resume work(Shared<Windows>& s, unsigned t)
             s.windows.open(w.begin, s.count - w.element);
         if constexpr (Windows::moves)
             s.barrier.wait();
-        for (unsigned i; (i = s.take(0)) < s.slices;) {
+        s.take_slices(0, t, s.slices, [&](unsigned i) {
             const bytes::SliceBytes read = s.windows.slice(i, w.begin);
             s.slice_of[i].got = read.got;
             s.slice_of[i].error = read.error;
             count_slice(s.slice_of[i], s.windows.bytes() + i * s.slice);
-        }
+        });
         s.barrier.wait();
         if (t == 0) // no one takes a slice to read again before the next wait
-            s.next[0] = 0;
+            s.untake(0);
         const Slices slices = s.slices_now();
         const Plan p = plan(slices, w, s.count, [&](std::size_t data) { return s.windows.goes_on(w.begin, data); });
         if (p.error != 0)
             return {0, s.from, p.error, 0};
         if (t == 0 && p.another)
             s.windows.ahead(p.usable, s.count - w.element - p.total);
-        for (unsigned i; (i = s.take(1)) < p.used;)
-            convert_slice(s.table, slices, s.slice_of[i], w, p, i, s.count);
+        s.take_slices(1, t, p.used,
+                      [&](unsigned i) { convert_slice(s.table, slices, s.slice_of[i], w, p, i, s.count); });
         s.barrier.wait();
         if (t == 0)
-            s.next[1] = 0;
+            s.untake(1);
         const Decision d = decide(slices, w, p, s.count);
         if (d.then == Decision::Then::OneReader)
             return d.resume;
@@ -261,7 +289,8 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, Make ma
     }
     State& s = *make(memory, buffer, window_memory);
     const unsigned started = s.team.start(threads - 1, detail::work_thread<Windows>, &s);
-    s.slices = (started + 1) * Windows::slices_per_thread;
+    s.threads = started + 1;
+    s.slices = s.threads * Windows::slices_per_thread;
     s.windows.set_slices(s.slices);
     s.barrier.set_parties(started + 1);
     Handed handed = nothing;
