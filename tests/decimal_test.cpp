@@ -169,6 +169,52 @@ TEST(DecimalToFloat, HalfwayPoints)
     }
 }
 
+// Halfway points between two floats, written with 15 and 16 digits and
+// with the last of them one more and one less: decimals whose digits a
+// double holds exactly, and whose nearest double may be the halfway
+// point itself, from whichever side; and integers halfway between two
+// floats of 2^24 and more, with their neighbours.
+TEST(DecimalToFloat, NearHalfwayPointsInFewDigits)
+{
+    std::mt19937 random(17);
+    for (int trial = 0; trial < 50000; ++trial) {
+        const float f = std::ldexp(static_cast<float>((1 << 23) + random() % (1 << 23)), static_cast<int>(random() % 100) - 80);
+        const double half = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2;
+        for (const char* format : {"%.15e", "%.16e"}) {
+            char text[64];
+            std::snprintf(text, sizeof text, format, half);
+            std::string s = text;
+            const std::size_t mark = s.find('e');
+            expect_strtof(s);
+            for (const int step : {-1, 1}) {
+                std::string t = s;
+                std::size_t k = mark - 1; // the last digit, carried into those before it
+                while (true) {
+                    if (t[k] == '.') {
+                        --k;
+                        continue;
+                    }
+                    const int digit = t[k] - '0' + step;
+                    t[k] = static_cast<char>('0' + (digit + 10) % 10);
+                    if (digit >= 0 && digit <= 9)
+                        break;
+                    if (k == 0)
+                        break;
+                    --k;
+                }
+                expect_strtof(t);
+            }
+        }
+        const int shift = 1 + static_cast<int>(random() % 29); // from 2^24 to below 2^53
+        const std::uint64_t g = ((std::uint64_t(1) << 23) + random() % (std::uint64_t(1) << 23)) << shift;
+        for (const std::uint64_t n : {g + (std::uint64_t(1) << (shift - 1)) - 1, g + (std::uint64_t(1) << (shift - 1)),
+                                      g + (std::uint64_t(1) << (shift - 1)) + 1})
+            expect_strtof(std::to_string(n));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(DecimalToFloat, LongerThanAMebibyteGoesToStrtof)
 {
     const std::string zeros(std::size_t(1) << 20, '0');

@@ -112,6 +112,11 @@ inline bool plain_token(const char* p, const char* end, PlainDecimal* out)
 inline constexpr std::uint64_t exact_digits = std::uint64_t(1) << 24;
 inline constexpr float exact_powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
+inline constexpr std::uint64_t exact_double_digits = std::uint64_t(1) << 53;
+inline constexpr double exact_double_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The float nearest to d, as strtof gives it.
 inline float to_float(const PlainDecimal& d)
 {
@@ -120,6 +125,22 @@ inline float to_float(const PlainDecimal& d)
         value = d.exponent < 0 ? value / exact_powers_of_ten[-d.exponent] : value * exact_powers_of_ten[d.exponent];
         // The sign is the last bit to set, without a branch.
         return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) | std::uint32_t(d.negative) << 31);
+    }
+    // Beyond, up to 2^53 and a scale within 22: the one double operation on
+    // exact operands is rounded once, to the double nearest the decimal,
+    // and rounding that to float gives the float nearest the decimal
+    // unless it lies on a midpoint between two floats, where the decimal
+    // may lie to either side of it (the 29 bits below a float's all
+    // zero but the first); those are left to the exact method.  The
+    // values lie far from float's subnormals and its overflow.
+    if (!d.many && d.digits < exact_double_digits && d.exponent >= -22 && d.exponent <= 22) {
+        const double wide = static_cast<double>(d.digits);
+        const double near = d.exponent < 0 ? wide / exact_double_powers_of_ten[-d.exponent]
+                                           : wide * exact_double_powers_of_ten[d.exponent];
+        if ((std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFF) != 0x10000000) {
+            const float value = static_cast<float>(near);
+            return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) | std::uint32_t(d.negative) << 31);
+        }
     }
     float value = 0;
     if (!d.many && detail::eisel_lemire(d.exponent, d.digits, d.negative, &value))
