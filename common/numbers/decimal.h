@@ -5,7 +5,9 @@
 // strtof rounds correctly, so any correctly rounded conversion gives its
 // bits.  Up to 2^24 as the digits' value and a scale within ten, that is
 // one single-precision operation on exact operands (Clinger's fast path);
-// beyond it, Eisel and Lemire's method from fast_float, with fast_float's
+// up to 2^53 and a scale within 22, one double operation on exact operands
+// rounded to float, wherever that double is not halfway between two
+// floats; beyond, Eisel and Lemire's method from fast_float, with fast_float's
 // documented from_chars, and its exact big-number comparison, where that
 // method cannot decide.  fast_float is header-only and calls nothing at
 // run time, so the drivers still link with the C library alone.
