@@ -104,24 +104,32 @@ void BM_ReadCountTokens(benchmark::State& state)
     done(state, shape);
 }
 
-// Per token on the text in memory, white space skipped by hand.
-template <typename Convert>
-void per_token(benchmark::State& state, Convert convert)
+// One pass over the text of a shape in memory into the elements, each time
+// round, by pass(first, end, elements, state).
+template <typename Pass>
+void on_text(benchmark::State& state, Pass pass)
 {
     const Shape shape = static_cast<Shape>(state.range(0));
     const std::string& s = text(shape).bytes;
     std::vector<float> v(count);
     for (auto _ : state) {
-        const char* p = s.data();
-        const char* end = p + s.size();
-        for (float& e : v) {
-            while (p < end && bytes::is_space(static_cast<unsigned char>(*p)))
-                ++p;
-            p = convert(p, end, &e);
-        }
+        pass(s.data(), s.data() + s.size(), v.data(), state);
         benchmark::DoNotOptimize(v.data());
     }
     done(state, shape);
+}
+
+// Per token on the text in memory, white space skipped by hand.
+template <typename Convert>
+void per_token(benchmark::State& state, Convert convert)
+{
+    on_text(state, [&](const char* p, const char* end, float* v, benchmark::State&) {
+        for (int k = 0; k < count; ++k) {
+            while (p < end && bytes::is_space(static_cast<unsigned char>(*p)))
+                ++p;
+            p = convert(p, end, &v[k]);
+        }
+    });
 }
 
 void BM_FastFloatPerToken(benchmark::State& state)
@@ -133,21 +141,14 @@ void BM_FastFloatPerToken(benchmark::State& state)
 // threads convert a slice: no reading, no white space skipped by hand.
 void BM_ConvertTokens(benchmark::State& state)
 {
-    const Shape shape = static_cast<Shape>(state.range(0));
-    const std::string& s = text(shape).bytes;
-    std::vector<float> v(count);
-    for (auto _ : state) {
-        const char* p = s.data();
-        const char* end = p + s.size();
+    on_text(state, [](const char* p, const char* end, float* v, benchmark::State& s) {
         for (int k = 0; k < count; k += row) {
             const scan::Converted done = scan::convert_tokens(p, end, end, &v[k], row);
             if (done.count != row)
-                state.SkipWithError("a token not taken");
+                s.SkipWithError("a token not taken");
             p = done.end;
         }
-        benchmark::DoNotOptimize(v.data());
-    }
-    done(state, shape);
+    });
 }
 
 void BM_StrtofPerToken(benchmark::State& state)
