@@ -119,14 +119,16 @@ struct Shared {
     Slices slices_now() const { return {windows.bytes(), slice, slices, slice_of}; }
 
     // Calls each(i) for the slices i < count of this step of the window
-    // that no other thread takes: first those that fall to thread t, t,
-    // t + threads, and so on, so that a thread converts the slices that it
-    // read, from its own cache; then, from the last back, any that a
-    // slower thread has not taken yet.
+    // that no other thread takes: first the run of them that falls to
+    // thread t, so that a thread converts the slices that it read, from its
+    // own cache, and the threads' first touches of the window's pages fall
+    // on page tables of their own more often than not; then, from the last
+    // back, any that a slower thread has not taken yet.
     template <typename Each>
     void take_slices(int step, unsigned t, unsigned count, Each each)
     {
-        for (unsigned i = t; i < count; i += threads)
+        const unsigned own = slices / threads;
+        for (unsigned i = t * own; i < (t + 1) * own && i < count; ++i)
             if (take(step, i))
                 each(i);
         for (unsigned i = count; i-- > 0;)
