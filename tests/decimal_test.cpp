@@ -207,8 +207,8 @@ TEST(DecimalToFloat, NearHalfwayPointsInFewDigits)
         }
         const int shift = 1 + static_cast<int>(random() % 29); // from 2^24 to below 2^53
         const std::uint64_t g = ((std::uint64_t(1) << 23) + random() % (std::uint64_t(1) << 23)) << shift;
-        for (const std::uint64_t n : {g + (std::uint64_t(1) << (shift - 1)) - 1, g + (std::uint64_t(1) << (shift - 1)),
-                                      g + (std::uint64_t(1) << (shift - 1)) + 1})
+        const std::uint64_t between = g + (std::uint64_t(1) << (shift - 1)); // g and the float after it
+        for (const std::uint64_t n : {between - 1, between, between + 1})
             expect_strtof(std::to_string(n));
         if (HasFatalFailure())
             return;

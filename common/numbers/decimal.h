@@ -119,14 +119,19 @@ inline constexpr double exact_double_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  
                                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// A magnitude with its sign, the last bit to set, without a branch.
+inline float with_sign(float magnitude, bool negative)
+{
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) | std::uint32_t(negative) << 31);
+}
+
 // The float nearest to d, as strtof gives it.
 inline float to_float(const PlainDecimal& d)
 {
     if (!d.many && d.digits <= exact_digits && d.exponent >= -10 && d.exponent <= 10) {
         float value = static_cast<float>(d.digits);
         value = d.exponent < 0 ? value / exact_powers_of_ten[-d.exponent] : value * exact_powers_of_ten[d.exponent];
-        // The sign is the last bit to set, without a branch.
-        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) | std::uint32_t(d.negative) << 31);
+        return with_sign(value, d.negative);
     }
     // Beyond, up to 2^53 and a scale within 22: the one double operation on
     // exact operands is rounded once, to the double nearest the decimal,
@@ -139,10 +144,8 @@ inline float to_float(const PlainDecimal& d)
         const double wide = static_cast<double>(d.digits);
         const double near = d.exponent < 0 ? wide / exact_double_powers_of_ten[-d.exponent]
                                            : wide * exact_double_powers_of_ten[d.exponent];
-        if ((std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFF) != 0x10000000) {
-            const float value = static_cast<float>(near);
-            return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) | std::uint32_t(d.negative) << 31);
-        }
+        if ((std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFF) != 0x10000000)
+            return with_sign(static_cast<float>(near), d.negative);
     }
     float value = 0;
     if (!d.many && detail::eisel_lemire(d.exponent, d.digits, d.negative, &value))

@@ -102,8 +102,7 @@ struct Shared {
     std::size_t count, slice;
     off_t from;
     Windows windows;
-    unsigned slices = 1;  // in a window: slices_per_thread for each thread that started
-    unsigned threads = 1; // that started, this one among them
+    unsigned slices = 1; // in a window: slices_per_thread for each thread that started
     // Which slices are taken, while reading and while converting.
     unsigned char taken[2][most_slices] = {};
     Barrier barrier;
@@ -127,7 +126,7 @@ struct Shared {
     template <typename Each>
     void take_slices(int step, unsigned t, unsigned count, Each each)
     {
-        const unsigned own = slices / threads;
+        constexpr unsigned own = Windows::slices_per_thread;
         for (unsigned i = t * own; i < (t + 1) * own && i < count; ++i)
             if (take(step, i))
                 each(i);
@@ -291,8 +290,7 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, Make ma
     }
     State& s = *make(memory, buffer, window_memory);
     const unsigned started = s.team.start(threads - 1, detail::work_thread<Windows>, &s);
-    s.threads = started + 1;
-    s.slices = s.threads * Windows::slices_per_thread;
+    s.slices = (started + 1) * Windows::slices_per_thread;
     s.windows.set_slices(s.slices);
     s.barrier.set_parties(started + 1);
     Handed handed = nothing;
