@@ -92,13 +92,27 @@ INSTANTIATE_TEST_SUITE_P(
 // Every limit on the address space gives the answer or a refusal that
 // names the limit, from a file and (for min_angle) from a pipe: the
 // estimate covers all that the run must have, and threads take only what
-// is left of it.
-TEST(BothDrivers, AnswerOrNameTheLimitUnderEveryAddressSpaceLimit)
+// is left of it.  Rows of 128 KiB and more are mapped each on its own, in
+// whole pages, which the estimate counts too.
+struct Shape {
+    int n, m;
+    bool full;            // every element given, else three
+    int from_kb, to_kb, step_kb;
+};
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.n << " x " << s.m; }
+
+class BothDriversShape : public testing::TestWithParam<Shape> {};
+
+TEST_P(BothDriversShape, AnswerOrNameTheLimitUnderEveryAddressSpaceLimit)
 {
-    const int n = 1000, m = 1000;
-    std::string input = std::to_string(n) + " " + std::to_string(m) + "\n";
-    for (int k = 0; k < (n + 1) * m; ++k)
-        input += std::to_string(static_cast<long>(k) * 7919 % 1999 - 999) + (k % m == m - 1 ? "\n" : " ");
+    const Shape shape = GetParam();
+    std::string input = std::to_string(shape.n) + " " + std::to_string(shape.m) + "\n";
+    if (shape.full)
+        for (int k = 0; k < (shape.n + 1) * shape.m; ++k)
+            input += std::to_string(static_cast<long>(k) * 7919 % 1999 - 999) + (k % shape.m == shape.m - 1 ? "\n" : " ");
+    else
+        input += "1 2 3\n";
     for (const Program* p : {&min_angle, &matrix_frame})
         for (Way way : {Way::File, Way::Pipe}) {
             if (way == Way::Pipe && p == &matrix_frame)
@@ -106,7 +120,9 @@ TEST(BothDrivers, AnswerOrNameTheLimitUnderEveryAddressSpaceLimit)
             const Outcome unlimited = run(*p, input);
             ASSERT_EQ(0, unlimited.status) << unlimited.err;
             int answered = 0, refused = 0;
-            for (int kb = 4000; kb <= 18000; kb += 131) {
+            // matrix_frame holds two matrices.
+            const int scale = p == &matrix_frame && !shape.full ? 2 : 1;
+            for (int kb = shape.from_kb * scale; kb <= shape.to_kb * scale; kb += shape.step_kb) {
                 const std::string limit = "ulimit -v " + std::to_string(kb) + " && ";
                 const Outcome r = run(*p, input, limit, way);
                 if (r.status == 0) {
@@ -122,6 +138,13 @@ TEST(BothDrivers, AnswerOrNameTheLimitUnderEveryAddressSpaceLimit)
             EXPECT_GT(refused, 0) << p->name;
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BothDriversShape,
+                         testing::Values(Shape{1000, 1000, true, 4000, 18000, 131},
+                                         Shape{300, 32768, false, 36000, 46000, 97}),
+                         [](const testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.n) + "_by_" + std::to_string(info.param.m);
+                         });
 #endif
 
 } // namespace

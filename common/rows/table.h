@@ -23,11 +23,22 @@ inline unsigned long long size_sum(unsigned long long a, unsigned long long b)
     return __builtin_add_overflow(a, b, &sum) ? ~0ull : sum;
 }
 
+// The allocator's thresholds as glibc sets them by default: blocks from
+// this size on are mapped on their own, and a heap's free top beyond it is
+// given back to the system.
+constexpr int default_threshold = 128 << 10;
+constexpr unsigned long long page_bytes = 4096;
+
 // What one row of m floats costs, the allocator's own header and minimum
-// block included; a row of no elements still takes a block.
+// block included; a row of no elements still takes a block.  A row that
+// the allocator maps on its own (its block with the header reaches the
+// threshold) takes whole pages.
 inline unsigned long long row_bytes(int m)
 {
-    return 32ull + 4ull * static_cast<unsigned long long>(m > 0 ? m : 0);
+    const unsigned long long bytes = 32ull + 4ull * static_cast<unsigned long long>(m > 0 ? m : 0);
+    if (bytes < static_cast<unsigned long long>(default_threshold))
+        return bytes;
+    return (bytes + page_bytes - 1) / page_bytes * page_bytes;
 }
 
 // Memory for an n x m row table, its references included.
@@ -79,10 +90,6 @@ inline void release(const Table& t)
     std::free(t.rows);
 }
 
-// The allocator's thresholds as glibc sets them by default: blocks from
-// this size on are mapped on their own, and a heap's free top beyond it is
-// given back to the system.
-constexpr int default_threshold = 128 << 10;
 constexpr std::size_t huge_page = std::size_t(2) << 20;
 
 namespace detail {
