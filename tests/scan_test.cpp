@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -535,6 +536,121 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
     }
 }
 
+// Reads a pipe as the threads do, but gathers what comes in a burst
+// until it has all that it asked for: a read that fills exactly what it
+// asked for, as a read of a full pipe of the size asked does.
+struct GatheringReads : bytes::SystemReads {
+    static ssize_t read(int fd, char* buffer, std::size_t n)
+    {
+        ssize_t got = bytes::SystemReads::read(fd, buffer, n);
+        while (got > 0 && static_cast<std::size_t>(got) < n) {
+            pollfd more{fd, POLLIN, 0};
+            if (poll(&more, 1, 20) <= 0)
+                break;
+            const ssize_t next = bytes::SystemReads::read(fd, buffer + got, n - static_cast<std::size_t>(got));
+            if (next <= 0)
+                break;
+            got += next;
+        }
+        return got;
+    }
+};
+
+// A read that gave all it asked for may still have emptied the pipe: the
+// threads then wait no more than a moment for more before they convert
+// what they have.  Here a burst of exactly the pipe's size begins with
+// text that stops every later conversion, and the writer keeps the pipe
+// open: the answer must not wait for the writer to close it.
+TEST(Reader, ThreadsWaitForNoMoreOfAPipeAfterAReadThatFilledAllItAskedFor)
+{
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    std::FILE* in = fdopen(ends[0], "r");
+    const std::size_t n = 1100, m = 1000;
+    std::vector<std::vector<float>> rows(n, std::vector<float>(m, -7.25f));
+    std::vector<float*> table = table_of(rows);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false, held_too_long = false;
+    {
+        scan::BasicReader<GatheringReads> reader(in, 5);
+        reader.set_parallel(0, 16);
+        const std::size_t burst = static_cast<std::size_t>(fcntl(ends[0], F_GETPIPE_SZ));
+        std::thread writer([&, fd = ends[1]] {
+            std::string first = std::to_string(n) + " " + std::to_string(m) + "\n";
+            for (int k = 0; k < 30000; ++k)
+                first += "1 ";
+            std::string then = "x ";
+            while (then.size() < burst)
+                then += "1 ";
+            then.resize(burst);
+            bool written = write(fd, first.data(), first.size()) == static_cast<ssize_t>(first.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            written = written && write(fd, then.data(), then.size()) == static_cast<ssize_t>(then.size());
+            std::unique_lock<std::mutex> lock(mutex);
+            held_too_long = !released.wait_for(lock, std::chrono::seconds(10), [&] { return done; });
+            close(fd);
+        });
+        long counts[2];
+        reader.read_long(&counts[0]);
+        reader.read_long(&counts[1]);
+        reader.read_rows(rows::Table{table.data(), n, m, false});
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            released.notify_all();
+        }
+        writer.join();
+    }
+    std::fclose(in);
+    EXPECT_FALSE(held_too_long) << "waited for the writer to close the pipe";
+    EXPECT_EQ(1.0f, rows[29][999]);
+    EXPECT_EQ(0.0f, rows[30][0]);
+    EXPECT_EQ(0.0f, rows[n - 1][m - 1]);
+}
+
+// A writer that wrote everything at once hands the one reader a full
+// pipe in its first read, more than the slices of a few threads hold: the
+// threads still start, with a first window as large as that.
+TEST(Reader, ThreadsReadAPipeWhoseFirstReadBroughtMoreThanTheirSlices)
+{
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    const int size = fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
+    if (size < (1 << 20))
+        GTEST_SKIP() << "this system keeps pipes below a mebibyte";
+    const std::size_t n = 1000, m = 1000;
+    std::string text = std::to_string(n) + " " + std::to_string(m) + "\n";
+    for (std::size_t k = 0; k < n * m; ++k)
+        text += std::to_string(k % 97) + (k % m == m - 1 ? "\n" : " ");
+    ASSERT_EQ(size, write(ends[1], text.data(), static_cast<std::size_t>(size)));
+    std::thread writer([&, fd = ends[1]] {
+        const std::size_t rest = text.size() - static_cast<std::size_t>(size);
+        if (write(fd, text.data() + size, rest) != static_cast<ssize_t>(rest))
+            std::abort();
+        close(fd);
+    });
+    std::FILE* in = fdopen(ends[0], "r");
+    std::vector<std::vector<float>> rows(n, std::vector<float>(m, -7.25f));
+    std::vector<float*> table = table_of(rows);
+    unsigned threads = 0;
+    {
+        scan::Reader reader(in);
+        reader.set_parallel(0, 3);
+        long counts[2];
+        reader.read_long(&counts[0]);
+        reader.read_long(&counts[1]);
+        EXPECT_GT(reader.taken(), 4 * rows::default_slice) << "the first read brought less than four slices";
+        threads = reader.read_rows(rows::Table{table.data(), n, m, false});
+        EXPECT_FALSE(reader.failed());
+    }
+    writer.join();
+    std::fclose(in);
+    EXPECT_EQ(3u, threads);
+    for (std::size_t k = 0; k < n * m; ++k)
+        ASSERT_EQ(static_cast<float>(k % 97), rows[k / m][k % m]) << "element " << k;
+}
+
 // A pipe on the input is enlarged to a mebibyte, or as far as the system
 // lets it grow, so that its writer runs ahead of the reader.
 TEST(Reader, EnlargesAPipeAsFarAsTheSystemAllows)
@@ -557,9 +673,9 @@ TEST(Reader, EnlargesAPipeAsFarAsTheSystemAllows)
     close(ends[1]);
 }
 
-// Reads a pipe as the threads do, but meets its end once after `after`
-// bytes, as a FIFO does between two writers; the bytes after it are still
-// in the pipe.
+// Reads a pipe as the threads and the one reader do, but meets its end
+// once after `after` bytes, as a FIFO does between two writers; the bytes
+// after it are still in the pipe.
 struct EndsOnce : bytes::SystemReads {
     static inline std::size_t after = 0, delivered = 0;
     static inline bool ended = false;
@@ -597,6 +713,7 @@ TEST(Reader, TheFirstEndOfAPipeEndsIt)
             std::vector<float*> table = table_of(rows);
             std::vector<std::uint32_t> got(count);
             {
+                EndsOnce::ended = true; // no end before the counts
                 scan::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
                 reader.set_parallel(0, 3, slice);
                 long n, m;
@@ -613,6 +730,58 @@ TEST(Reader, TheFirstEndOfAPipeEndsIt)
                 std::memcpy(&got[k], &rows[k / 3][k % 3], sizeof got[k]);
             ASSERT_EQ(expected, got) << "an end after " << cut << " bytes, slices of " << slice;
         }
+}
+
+// The end that the threads' reading ahead met comes back to the one
+// reader with the bytes read ahead: a token that the threads leave to it
+// ("1-2", two numbers to "%f") stands shortly before an end that comes
+// once, and the one reader, which goes on past the token, must stop at
+// that end as fscanf stops at its end of file.
+TEST(Reader, TheEndThatTheThreadsReadAheadMetEndsTheOneReaderToo)
+{
+    std::vector<std::string> tokens;
+    for (int k = 0; k < 3000; ++k)
+        tokens.push_back(std::to_string(k % 89 - 40));
+    const std::size_t count = 2400;
+    for (std::size_t split : {std::size_t(300), std::size_t(1000)}) {
+        std::vector<std::string> with = tokens;
+        with[split] = "1-2";
+        std::string text = "1 2 ";
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < with.size(); ++k) {
+            if (k == split)
+                at = text.size();
+            text += with[k] + (k % 7 == 6 ? "\n" : " ");
+        }
+        for (std::size_t beyond : {20, 60, 100, 200, 400, 1500})
+            for (std::size_t slice : {std::size_t(16), std::size_t(64), std::size_t(4096)}) {
+                const std::size_t cut = at + beyond;
+                const std::vector<std::uint32_t> expected =
+                    stored_bits(by_fscanf(text.substr(0, cut), driver_kinds(count)));
+                Pipe pipe(text, 500, false, false);
+                std::vector<std::vector<float>> rows(count / 3, std::vector<float>(3, -7.25f));
+                std::vector<float*> table = table_of(rows);
+                {
+                    EndsOnce::ended = true; // no end before the counts
+                scan::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
+                    reader.set_parallel(0, 3, slice);
+                    long n, m;
+                    reader.read_long(&n);
+                    reader.read_long(&m);
+                    EndsOnce::after = cut - reader.taken();
+                    EndsOnce::delivered = 0;
+                    EndsOnce::ended = false;
+                    reader.read_rows(rows::Table{table.data(), rows.size(), 3, false});
+                    EXPECT_FALSE(reader.failed());
+                    EXPECT_LE(reader.taken(), cut) << "read past the end";
+                }
+                std::vector<std::uint32_t> got(count);
+                for (std::size_t k = 0; k < count; ++k)
+                    std::memcpy(&got[k], &rows[k / 3][k % 3], sizeof got[k]);
+                ASSERT_EQ(expected, got) << "\"1-2\" at byte " << at << ", an end " << beyond
+                                         << " bytes after it, slices of " << slice;
+            }
+    }
 }
 
 // Reads the file as the threads do, but turns one byte of it between two

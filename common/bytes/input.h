@@ -28,10 +28,15 @@ struct Leftover {
 
 class Input {
 public:
+    // How a descriptor is read: read(2), or what the tests put in its place.
+    using Read = ssize_t (*)(int fd, char* buffer, std::size_t n);
+    static ssize_t system_read(int fd, char* buffer, std::size_t n) { return ::read(fd, buffer, n); }
+
     // Reads `in` from where it stands.  A stream with a descriptor is read
     // with read(2), which returns what is there, so that an answer does not
     // wait for input it will never need; no one else may read the stream.
-    Input(std::FILE* in, std::size_t chunk) : in_(in), fd_(fileno(in)), chunk_(chunk > 0 ? chunk : 1)
+    Input(std::FILE* in, std::size_t chunk, Read read = system_read)
+        : in_(in), fd_(fileno(in)), chunk_(chunk > 0 ? chunk : 1), read_(read)
     {
         start_ = fd_ >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
         if (start_ < 0 && fd_ >= 0)
@@ -77,7 +82,7 @@ public:
         ssize_t got;
         if (fd_ >= 0) {
             do
-                got = ::read(fd_, buf_ + end_, room);
+                got = read_(fd_, buf_ + end_, room);
             while (got < 0 && errno == EINTR);
         } else {
             got = static_cast<ssize_t>(std::fread(buf_ + end_, 1, room, in_));
@@ -186,6 +191,7 @@ private:
     std::FILE* in_;
     int fd_;
     std::size_t chunk_;
+    Read read_;
     off_t start_;
     char* buf_ = nullptr;
     std::size_t capacity_ = 0, pos_ = 0, end_ = 0;

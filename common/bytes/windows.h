@@ -236,15 +236,18 @@ private:
     // that end in it (white space follows them) are as many as the
     // elements `wanted`: no conversion needs the bytes after those.  It
     // waits for bytes as long as it takes only when none have come
-    // (`fresh`: some had, before); after that, once the pipe is empty, no
-    // longer than a millisecond, and what the buffer holds is converted.
+    // (`fresh`: some had, before); after that, every read is preceded by a
+    // poll that waits no more than a millisecond, and where nothing comes
+    // in that time, what the buffer holds is converted.  Even a read that
+    // gave all it asked for may have emptied the pipe (it asked for the
+    // pipe's whole size, and the pipe was full), so a read without a poll
+    // could wait for the writer for bytes that no conversion needs.
     Fill fill(char* buffer, std::size_t have, std::size_t wanted, bool fresh) const
     {
         const std::size_t window = slices_ * slice_;
         Fill f{have, ended_, 0};
         std::size_t ends = 0;
         unsigned before = 1; // the byte before the window is white space, or a token begins with it
-        bool drained = fresh; // the last read may have emptied the pipe
         for (std::size_t counted = 0;; fresh = true) {
             // Tokens are counted once there could be as many as wanted:
             // each takes two bytes with the white space after it.
@@ -254,15 +257,8 @@ private:
             }
             if (f.filled == window || ends >= wanted || f.ended)
                 return f;
-            // Once bytes have come, a read that gave less than it asked
-            // for has emptied the pipe, and a poll first waits no more
-            // than a millisecond for others.  A read that gave all it
-            // asked for may have left more, and the next goes without a
-            // poll: where it finds the pipe empty after all, it waits for
-            // the writer, as the one reader would, and only for bytes
-            // that a conversion needs.
             pollfd ready{fd_, POLLIN, 0};
-            if (fresh && drained && ::poll(&ready, 1, 1) == 0)
+            if (fresh && ::poll(&ready, 1, 1) == 0)
                 return f;
             // A pipe gives what it holds; asked for much more than it can
             // hold, it gives it more slowly.
@@ -276,7 +272,6 @@ private:
                 return f;
             }
             f.filled += static_cast<std::size_t>(got);
-            drained = static_cast<std::size_t>(got) < ask;
         }
     }
 
