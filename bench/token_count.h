@@ -1,5 +1,5 @@
 // The floor that the reader is measured against: the tokens of a text
-// counted 16 bytes at a time with SSE2, a token start being a byte that is
+// counted 64 bytes at a time with SSE2, a token start being a byte that is
 // not white space after one that is.  The reader's threads' own count,
 // built here with the processor's POPCNT (-mpopcnt) for the bits.
 #pragma once

@@ -2,7 +2,7 @@
 // drivers' reader.  The input is worked through in windows of a few slices
 // per thread (bytes/windows.h), which the threads take in turn: each slice
 // is read and the tokens (runs of bytes that are not white space) that
-// begin in it counted, 16 bytes at a time; the counts say which element
+// begin in it counted, 64 bytes at a time; the counts say which element
 // each slice's first token is (rows/plan.h); then the slices' tokens are
 // converted in place, as long as "%f" takes each whole, up to the white
 // space after it (a plain decimal, a hex float, inf, nan, or a failure
@@ -259,17 +259,19 @@ void work_thread(void* argument, unsigned member)
 struct Handed {
     detail::Resume resume;
     bytes::Leftover left;
+    unsigned threads = 1; // that took part, this one among them
 };
 
 // Converts into a table's rows as many of its first elements as the input
 // at `from` lets the threads decide, and says where the one reader goes
 // on.  At most `threads` threads, this one among them, reading windows of
-// `slice` bytes, slices_per_thread times for each.  Without memory for the
-// windows, or without a second thread, it converts nothing.  `make` builds
-// the shared state, with the table and the windows (bytes/windows.h), over
-// the memory it is given.
+// `slice` bytes, slices_per_thread times for each, and at least
+// `least_slices` (what a pipe's bytes already taken need).  Without memory
+// for the windows, or without a second thread, it converts nothing.
+// `make` builds the shared state, with the table and the windows
+// (bytes/windows.h), over the memory it is given.
 template <typename Windows, typename Make>
-Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, Make make)
+Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, unsigned least_slices, Make make)
 {
     using State = detail::Shared<Windows>;
     Handed nothing{{0, from, 0, 0}, {}};
@@ -281,7 +283,10 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, Make ma
     // slices' alignment promises.
     constexpr std::size_t bytes = (sizeof(State) + alignof(State) - 1) / alignof(State) * alignof(State);
     void* memory = std::aligned_alloc(alignof(State), bytes);
-    const std::size_t window_memory = std::size_t(threads) * slices_of_memory * slice;
+    const std::size_t memory_slices = std::size_t(threads) * slices_of_memory > 2 * std::size_t(least_slices)
+                                          ? std::size_t(threads) * slices_of_memory
+                                          : 2 * std::size_t(least_slices);
+    const std::size_t window_memory = memory_slices * slice;
     char* buffer = static_cast<char*>(std::malloc(window_memory));
     if (memory == nullptr || buffer == nullptr) {
         std::free(memory);
@@ -291,10 +296,13 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, Make ma
     State& s = *make(memory, buffer, window_memory);
     const unsigned started = s.team.start(threads - 1, detail::work_thread<Windows>, &s);
     s.slices = (started + 1) * Windows::slices_per_thread;
+    if (s.slices < least_slices)
+        s.slices = least_slices;
     s.windows.set_slices(s.slices);
     s.barrier.set_parties(started + 1);
     Handed handed = nothing;
     if (started > 0) {
+        handed.threads = started + 1;
         handed.resume = detail::work(s, 0);
         s.team.join_all();
         if (handed.resume.error == 0)
@@ -319,22 +327,27 @@ Handed fill_from_file(const Table& table, std::size_t count, int fd, off_t from,
                       std::size_t slice = default_slice)
 {
     using Windows = bytes::FileWindows<Reads>;
-    return fill_in_parallel<Windows>(from, threads, slice, [&](void* at, char* buffer, std::size_t) {
+    return fill_in_parallel<Windows>(from, threads, slice, 0, [&](void* at, char* buffer, std::size_t) {
         return new (at) detail::Shared<Windows>(table, count, slice, from, fd, file_end, slice, buffer);
     });
 }
 
 // The table's rows from a pipe read in order, whose bytes from `from` on
 // begin with the `prefix_length` bytes at `prefix` that the one reader had
-// taken already.  A window holds the prefix whenever a second thread starts.
+// taken already.  The first window holds the prefix whenever a second
+// thread starts: a writer that wrote everything at once hands over as much
+// as the one reader's buffer holds in its first read, more than the slices
+// of a few threads, and the windows are then as large as that.
 template <typename Reads = bytes::SystemReads>
 Handed fill_from_pipe(const Table& table, std::size_t count, int fd, off_t from, const char* prefix,
                       std::size_t prefix_length, unsigned threads, std::size_t slice = default_slice)
 {
     using Windows = bytes::PipeWindows<Reads>;
-    if (prefix_length > slices_of_memory * slice)
+    if (slice == 0 || prefix_length > detail::most_slices * slice)
         return {{0, from, 0, 0}, {}};
-    return fill_in_parallel<Windows>(from, threads, slice, [&](void* at, char* buffer, std::size_t memory) {
+    const unsigned least = static_cast<unsigned>((prefix_length + slice - 1) / slice);
+    return fill_in_parallel<Windows>(from, threads, slice, least,
+                                     [&](void* at, char* buffer, std::size_t memory) {
                                          return new (at) detail::Shared<Windows>(table, count, slice, from, fd, slice,
                                                                                  buffer, memory / 2, prefix,
                                                                                  prefix_length);

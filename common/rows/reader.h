@@ -33,7 +33,7 @@ class BasicReader {
 public:
     // `chunk` is how much is asked of the stream at a time.
     static constexpr std::size_t default_chunk = std::size_t(1) << 20;
-    explicit BasicReader(std::FILE* in, std::size_t chunk = default_chunk) : input_(in, chunk) {}
+    explicit BasicReader(std::FILE* in, std::size_t chunk = default_chunk) : input_(in, chunk, Reads::read) {}
 
     // The memory that reading takes besides the rows: the buffer of a
     // chunk and the byte behind it, on pages of their own; and each thread
@@ -75,10 +75,12 @@ public:
     // the numbers that "%f" takes whole are converted by as many threads as
     // use_processors allows (rows/parallel.h); everything else, and
     // everything after the first token they leave, by the one reader.
-    void read_rows(const rows::Table& table)
+    // Returns how many threads took part, this one among them.
+    unsigned read_rows(const rows::Table& table)
     {
         const std::size_t count = table.n * table.m, m = table.m;
         rows::detail::Resume done{0, 0, 0, 0};
+        threads_ = 1;
         if (count > 0 && !dry_)
             done = read_in_parallel(table, count);
         // What the threads stored from the one reader's first element on is
@@ -95,6 +97,7 @@ public:
         }
         if (!table.zeroed)
             clear(table, k, count);
+        return threads_;
     }
 
     // How many threads read_rows may start: one for each processor that
@@ -189,6 +192,7 @@ private:
         const rows::Handed handed = rows::fill_from_file<Reads>(table, count, fd, from, about.st_size,
                                                                 static_cast<unsigned>(threads), parallel_slice_);
         input_.move_to(handed.resume.at, handed.resume.error);
+        threads_ = handed.threads;
         return handed.resume;
     }
 
@@ -219,6 +223,7 @@ private:
             handed.left.error = handed.resume.error;
         if (handed.left.bytes != nullptr || handed.left.error != 0)
             input_.resume(static_cast<unsigned long long>(handed.resume.at), handed.left);
+        threads_ = handed.threads;
         return handed.resume;
     }
 
@@ -303,6 +308,7 @@ private:
     unsigned long long parallel_from_ = 4ull << 20;
     unsigned parallel_threads_ = 0;
     long processors_ = 1;
+    unsigned threads_ = 1;
     std::size_t parallel_slice_ = rows::default_slice;
 };
 
