@@ -284,6 +284,40 @@ TEST(HexToFloat, RandomValuesAndHalfwayPoints)
     }
 }
 
+// Below the normal range, with exactly 25 significant bits and the cut on
+// what looks like a tie, this machine's strtof rounds some hex floats
+// wrongly (0x1.000001p-150 to +0): they are rounded correctly here, to
+// the bits computed with exact fractions.
+TEST(HexToFloat, CorrectlyRoundedWhereTheCLibraryIsNot)
+{
+    const struct {
+        const char* text;
+        std::uint32_t bits;
+    } cases[] = {{"0x1.000001p-150", 0x00000001}, {"0x1ac4801p-161", 0x00001ac5}, {"0x258e802p-161", 0x0000258f},
+                 {"0xa285428p-155", 0x0028a151}, {"-0x1.000001p-150", 0x80000001}};
+    for (const auto& c : cases) {
+        const float got = scan::hex_to_float(c.text, c.text + std::strlen(c.text));
+        EXPECT_EQ(c.bits, bits(got)) << c.text;
+    }
+}
+
+// The same family at random: a significand of 25 bits is exact in a
+// double, which the processor rounds to float once and correctly, so that
+// strtod's value rounded to float is the correctly rounded float.
+TEST(HexToFloat, TwentyFiveBitSignificandsBelowTheNormalRangeAsTheirDoublesRound)
+{
+    std::mt19937 random(25);
+    char text[64];
+    for (int trial = 0; trial < 200000; ++trial) {
+        const unsigned m = (1u << 24) | (static_cast<unsigned>(random()) & 0xFFFFFF);
+        const int exponent = -150 - static_cast<int>(random() % 25); // 2^-150 to 2^-125
+        std::snprintf(text, sizeof text, "0x%xp%d", m, exponent);
+        const float want = static_cast<float>(std::strtod(text, nullptr));
+        const float got = scan::hex_to_float(text, text + std::strlen(text));
+        ASSERT_EQ(bits(want), bits(got)) << text;
+    }
+}
+
 TEST(DecimalToLong, AsStrtolGivesIt)
 {
     for (const char* text : {"0", "-0", "+7", "2147483647", "2147483648", "-2147483649", "4294967299",

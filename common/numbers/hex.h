@@ -1,5 +1,9 @@
-// How a hex float becomes a number: the value strtof gives it, by an
-// exact rounding of its digits, without a call into the C library.
+// How a hex float becomes a number: its value correctly rounded to float,
+// by an exact rounding of its digits, without a call into the C library.
+// That is the value strtof gives, except where the C library itself rounds
+// wrongly: glibc's strtof and scanf round some hex floats below the normal
+// range one step too low (0x1.000001p-150 to +0, where the nearest float
+// is the least subnormal), and those are rounded correctly here.
 #pragma once
 
 #include <bit>
@@ -11,11 +15,11 @@
 
 namespace scan {
 
-// The value strtof gives the hex float [p, last), which begins [+-]0x:
-// its digits (with a point among them), then a binary exponent, where a
-// "p" has digits.  Rounded to nearest, ties to even, below the least
-// normal float and past the largest as strtof rounds; digits past the
-// sixteenth significant one count only as not all zero.
+// The hex float [p, last), which begins [+-]0x, correctly rounded: its
+// digits (with a point among them), then a binary exponent, where a "p"
+// has digits.  Rounded to nearest, ties to even, below the least normal
+// float and past the largest alike; digits past the sixteenth significant
+// one count only as not all zero.
 inline float hex_to_float(const char* p, const char* last)
 {
     const std::uint32_t sign = std::uint32_t(*p == '-') << 31;
