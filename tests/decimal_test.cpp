@@ -111,7 +111,7 @@ void expect_strtof(const std::string& text)
     const float expected = std::strtof(text.c_str(), &end);
     ASSERT_EQ(text.c_str() + text.size(), end) << "not a plain decimal: " << text;
     ASSERT_EQ(bits(expected), bits(got)) << text;
-    ASSERT_EQ(' ', copy.back()) << "the byte after the number is restored";
+    ASSERT_EQ(' ', copy.back()) << "the byte after the number is left alone";
 }
 
 TEST(DecimalToFloat, AwkwardValues)

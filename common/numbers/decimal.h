@@ -97,16 +97,12 @@ inline bool parse_plain(const char* p, const char* limit, PlainDecimal* out)
     return true;
 }
 
-// Beyond this length a number is left to strtof, which counts without
-// limit; far beyond any float's digits.
-inline constexpr std::ptrdiff_t long_decimal = std::ptrdiff_t(1) << 20;
-
 // A plain decimal at p that white space follows before `end`: all that
 // "%f" takes there, so that it can be converted where it stands.
 inline bool plain_token(const char* p, const char* end, PlainDecimal* out)
 {
     return p < end && parse_plain(p, end, out) && out->end < end &&
-           bytes::is_space(static_cast<unsigned char>(*out->end)) && out->end - p < long_decimal;
+           bytes::is_space(static_cast<unsigned char>(*out->end));
 }
 
 // Clinger's fast path: digits up to 2^24 and a scale within ten are exact
@@ -154,31 +150,13 @@ inline float to_float(const PlainDecimal& d)
     return d.negative ? -value : value;
 }
 
-// strtof over [first, last), whose byte at `last` is overwritten for a
-// moment and restored: Stored, with the value in *out and the end of what
-// it read, when it read any of it; else Nothing.
-inline Scanned strtof_in_place(char* first, char* last, float* out)
-{
-    const char saved = *last;
-    *last = '\0';
-    char* stop;
-    const float value = std::strtof(first, &stop);
-    *last = saved;
-    if (stop == first)
-        return {first, Status::Nothing};
-    *out = value;
-    return {stop, Status::Stored};
-}
-
-// [first, last) is a plain decimal: its value as strtof gives it.
-inline float decimal_to_float(char* first, char* last)
+// [first, last) is a plain decimal: its value as strtof gives it, however
+// long, without a look at the byte after it.
+inline float decimal_to_float(const char* first, const char* last)
 {
     PlainDecimal d;
-    if (last - first < long_decimal && parse_plain(first, last, &d) && d.end == last)
-        return to_float(d);
-    float value = 0;
-    strtof_in_place(first, last, &value);
-    return value;
+    parse_plain(first, last, &d);
+    return to_float(d);
 }
 
 // [first, last) is "[+-]digits": its value as strtol gives it, LONG_MAX or

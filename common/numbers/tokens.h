@@ -20,9 +20,7 @@
 namespace scan {
 
 // What "%f" stores for the bytes [first, first + g.taken()) of a
-// conversion whose grammar g is done: Stored, in *out; Nothing; or
-// NotTaken, for a decimal longer than long_decimal, which strtof reads in
-// place.
+// conversion whose grammar g is done: Stored, in *out; or Nothing.
 inline Status float_of(const NumberGrammar& g, const char* first, float* out)
 {
     switch (g.outcome()) {
@@ -43,8 +41,6 @@ inline Status float_of(const NumberGrammar& g, const char* first, float* out)
     }
     // A decimal: strtof reads the longest plain decimal that begins it.
     PlainDecimal d;
-    if (last - first >= long_decimal)
-        return Status::NotTaken;
     if (!parse_plain(first, last, &d))
         return Status::Nothing;
     *out = to_float(d);

@@ -267,10 +267,7 @@ private:
         } else if (kind == Conversion::Int) {
             stored = false; // "%d" stores plain decimals alone
         } else {
-            Status status = float_of(number, first, static_cast<float*>(out));
-            if (status == Status::NotTaken) // too long: strtof reads it where it stands, a byte behind it
-                status = strtof_in_place(first, last, static_cast<float*>(out)).status;
-            stored = status == Status::Stored;
+            stored = float_of(number, first, static_cast<float*>(out)) == Status::Stored;
         }
         if (!stored && last == first)
             stuck_at(kind) = offset();
