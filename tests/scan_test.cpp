@@ -950,11 +950,13 @@ TEST(Reader, EndlessTextCostsOneChunk)
                                     "nan(" + std::string(1 << 22, 'x'), "infinit" + std::string(1 << 22, 'y'),
                                     std::string(1 << 22, ' ') + "5", "1-" + std::string(1 << 22, '1')}) {
         std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-        scan::Reader reader(in, 4096);
-        float f;
-        for (int k = 0; k < 10; ++k)
-            reader.read_float(&f);
-        EXPECT_LE(reader.taken(), reader.offset() + 4096) << shown(text.substr(0, 12));
+        {
+            scan::Reader reader(in, 4096);
+            float f;
+            for (int k = 0; k < 10; ++k)
+                reader.read_float(&f);
+            EXPECT_LE(reader.taken(), reader.offset() + 4096) << shown(text.substr(0, 12));
+        }
         std::fclose(in);
     }
 }

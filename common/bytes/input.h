@@ -26,30 +26,57 @@ struct Leftover {
     int error = 0;
 };
 
+// How a reader takes its stream: how a descriptor is read (read(2), or
+// what the tests put in its place); whether a pipe is enlarged; whether a
+// seekable input is left just past what was consumed when the reader goes;
+// and the most its buffer may grow to.
+using Read = ssize_t (*)(int fd, char* buffer, std::size_t n);
+inline ssize_t system_read(int fd, char* buffer, std::size_t n) { return ::read(fd, buffer, n); }
+
+struct Opening {
+    Read read = system_read;
+    bool enlarge_pipe = false;
+    bool give_back = false;
+    unsigned long long most = ~0ull;
+};
+
+// The bytes that a FILE had buffered already and not handed out, which
+// come before what its descriptor gives: glibc's own count of them.
+inline std::size_t pending(std::FILE* in)
+{
+#ifdef __GLIBC__
+    return in->_IO_read_ptr < in->_IO_read_end ? static_cast<std::size_t>(in->_IO_read_end - in->_IO_read_ptr) : 0;
+#else
+    (void)in;
+    return 0;
+#endif
+}
+
 class Input {
 public:
-    // How a descriptor is read: read(2), or what the tests put in its place.
-    using Read = ssize_t (*)(int fd, char* buffer, std::size_t n);
-    static ssize_t system_read(int fd, char* buffer, std::size_t n) { return ::read(fd, buffer, n); }
-
-    // Reads `in` from where it stands.  A stream with a descriptor is read
-    // with read(2), which returns what is there, so that an answer does not
-    // wait for input it will never need; no one else may read the stream.
-    Input(std::FILE* in, std::size_t chunk, Read read = system_read)
-        : in_(in), fd_(fileno(in)), chunk_(chunk > 0 ? chunk : 1), read_(read)
+    // Reads `in` (a FILE, which may have no descriptor, or nullptr) or the
+    // descriptor `fd` from where it stands.  A descriptor is read with
+    // read(2), or a seekable one with pread(2), which return what is
+    // there, so that an answer does not wait for input it will never
+    // need; no one else may read it.  The bytes that `in` had buffered
+    // come first.
+    Input(std::FILE* in, int fd, std::size_t chunk, const Opening& how)
+        : in_(in), fd_(fd), chunk_(chunk > 0 ? chunk : 1), how_(how)
     {
         start_ = fd_ >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
-        if (start_ < 0 && fd_ >= 0)
+        if (start_ < 0 && fd_ >= 0 && how_.enlarge_pipe)
             enlarge_pipe(fd_);
+        if (in_ != nullptr && fd_ >= 0)
+            take_pending();
     }
 
-    // A file that can seek is left just past the last byte consumed, as the
-    // C library leaves it at exit, so that whoever reads it next goes on
-    // from there.
+    // With `give_back`, a file that can seek is left just past the last
+    // byte consumed, as the C library leaves it at exit, so that whoever
+    // reads it next goes on from there.
     ~Input()
     {
-        if (start_ >= 0)
-            ::lseek(fd_, start_ + static_cast<off_t>(offset()), SEEK_SET);
+        if (how_.give_back)
+            give_back();
         std::free(buf_);
     }
     Input(const Input&) = delete;
@@ -80,9 +107,13 @@ public:
         }
         const std::size_t room = capacity_ - end_ - 1 < chunk_ ? capacity_ - end_ - 1 : chunk_;
         ssize_t got;
-        if (fd_ >= 0) {
+        if (start_ >= 0) {
             do
-                got = read_(fd_, buf_ + end_, room);
+                got = ::pread(fd_, buf_ + end_, room, start_ + static_cast<off_t>(taken()));
+            while (got < 0 && errno == EINTR);
+        } else if (fd_ >= 0) {
+            do
+                got = how_.read(fd_, buf_ + end_, room);
             while (got < 0 && errno == EINTR);
         } else {
             got = static_cast<ssize_t>(std::fread(buf_ + end_, 1, room, in_));
@@ -91,7 +122,7 @@ public:
         }
         if (got <= 0) {
             if (got < 0)
-                error_ = errno;
+                fail(errno != 0 ? errno : EIO);
             at_end_ = true;
             return false;
         }
@@ -105,14 +136,19 @@ public:
     unsigned long long taken() const { return dropped_ + end_; }
 
     // Whether reading stopped on an error of the stream rather than its end,
-    // and the errno value of that error.
+    // and the errno value of that error; for an error of the buffer's own
+    // limit, that limit.
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }
+    unsigned long long error_limit() const { return error_limit_; }
+    unsigned long long error_offset() const { return error_offset_; }
 
     // Reading ends with an error that is not the stream's own, such as no
     // memory to hold what it reads.
     void fail(int error)
     {
+        if (error_ == 0)
+            error_offset_ = taken();
         error_ = error;
         at_end_ = true;
     }
@@ -132,13 +168,8 @@ public:
         dropped_ = static_cast<unsigned long long>(at - start_);
         pos_ = end_ = 0;
         at_end_ = false;
-        if (error != 0) {
-            error_ = error;
-            at_end_ = true;
-        } else if (::lseek(fd_, at, SEEK_SET) < 0) {
-            error_ = errno;
-            at_end_ = true;
-        }
+        if (error != 0)
+            fail(error);
     }
 
     // For reading a stream elsewhere: the cursor moves to `at` bytes from
@@ -153,7 +184,25 @@ public:
         end_ = left.length;
         dropped_ = at;
         at_end_ = left.ended || left.error != 0;
-        error_ = left.error;
+        if (left.error != 0)
+            fail(left.error);
+    }
+
+    // A seekable input is left just past the last byte consumed: through
+    // its FILE where there is one, so that the FILE reads on from there.
+    // The C library's seek may read ahead into the FILE's buffer; a flush
+    // of a stream that reads puts its descriptor where the stream stands,
+    // so that whoever reads the descriptor next goes on from there too.
+    void give_back() const
+    {
+        if (start_ < 0)
+            return;
+        if (in_ != nullptr) {
+            fseeko(in_, file_offset(), SEEK_SET);
+            std::fflush(in_);
+        } else {
+            ::lseek(fd_, file_offset(), SEEK_SET);
+        }
     }
 
     // A pipe holds 64 KiB by default, so that its writer and its reader
@@ -180,6 +229,11 @@ private:
 
     bool grow(std::size_t size)
     {
+        if (size > how_.most) {
+            if (error_ == 0)
+                error_limit_ = how_.most;
+            return false;
+        }
         char* bigger = static_cast<char*>(std::realloc(buf_, size));
         if (bigger == nullptr)
             return false;
@@ -188,16 +242,34 @@ private:
         return true;
     }
 
+    // The bytes the FILE had buffered become the buffer's first, taken
+    // from it with fread, which hands them out without reading further.
+    // The descriptor stands after them, so a seekable input begins that
+    // many bytes before its offset.
+    void take_pending()
+    {
+        for (std::size_t n; (n = pending(in_)) > 0;) {
+            if (!grow(end_ + n + chunk_ + 1)) {
+                fail(ENOMEM);
+                return;
+            }
+            end_ += std::fread(buf_ + end_, 1, n, in_);
+        }
+        if (start_ >= 0)
+            start_ -= static_cast<off_t>(end_);
+    }
+
     std::FILE* in_;
     int fd_;
     std::size_t chunk_;
-    Read read_;
+    Opening how_;
     off_t start_;
     char* buf_ = nullptr;
     std::size_t capacity_ = 0, pos_ = 0, end_ = 0;
     unsigned long long dropped_ = 0;
     bool at_end_ = false;
     int error_ = 0;
+    unsigned long long error_limit_ = 0, error_offset_ = 0;
 };
 
 } // namespace bytes

@@ -33,7 +33,18 @@ class BasicReader {
 public:
     // `chunk` is how much is asked of the stream at a time.
     static constexpr std::size_t default_chunk = std::size_t(1) << 20;
-    explicit BasicReader(std::FILE* in, std::size_t chunk = default_chunk) : input_(in, chunk, Reads::read) {}
+    // Over a FILE as the drivers read it: a pipe enlarged, and a file left
+    // just past what was consumed when the reader goes.
+    explicit BasicReader(std::FILE* in, std::size_t chunk = default_chunk)
+        : BasicReader(in, fileno(in), chunk, {Reads::read, true, true})
+    {
+    }
+    // Over a FILE (which may be nullptr) or a descriptor, taken as `how`
+    // says.
+    BasicReader(std::FILE* in, int fd, std::size_t chunk, bytes::Opening how)
+        : input_(in, fd, chunk, through_reads(how))
+    {
+    }
 
     // The memory that reading takes besides the rows: the buffer of a
     // chunk and the byte behind it, on pages of their own; and each thread
@@ -121,16 +132,16 @@ public:
 
     bool failed() const { return input_.failed(); }
     int error() const { return input_.error(); }
+    // Where the error was met, and the limit of the buffer's growth when
+    // that was it (else 0).
+    unsigned long long error_offset() const { return input_.error_offset(); }
+    unsigned long long error_limit() const { return input_.error_limit(); }
 
     // Gives a seekable input back now, just past what was consumed, as the
     // reader does when it goes: before a call that may end the process
     // without returning, such as a kernel's on a processor without SSE.
     // Reading goes on from there.
-    void give_back()
-    {
-        if (input_.seekable_descriptor() >= 0)
-            input_.move_to(input_.file_offset(), 0);
-    }
+    void give_back() { input_.give_back(); }
 
     // For messages about the last conversion: the byte offset where its
     // number began, after the white space it skipped, and up to `size`
@@ -156,6 +167,12 @@ public:
     unsigned long long scanned() const { return scanned_; }
 
 private:
+    static bytes::Opening through_reads(bytes::Opening how)
+    {
+        how.read = Reads::read;
+        return how;
+    }
+
     // Elements [from, to) of the table, set to +0.0.
     static void clear(const rows::Table& t, std::size_t from, std::size_t to)
     {
