@@ -143,7 +143,7 @@ void BM_ConvertTokens(benchmark::State& state)
 {
     on_text(state, [](const char* p, const char* end, float* v, benchmark::State& s) {
         for (int k = 0; k < count; k += row) {
-            const scan::Converted done = scan::convert_tokens(p, end, end, &v[k], row);
+            const scan::Run done = scan::convert_tokens(p, end, end, &v[k], row);
             if (done.count != row)
                 s.SkipWithError("a token not taken");
             p = done.end;

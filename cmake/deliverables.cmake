@@ -20,7 +20,7 @@ function(sse_program program kernel)
   endif()
   # The driver is an object of its own too, which the fuzzers link.
   add_library(${program}_driver OBJECT main.cpp)
-  target_link_libraries(${program}_driver PRIVATE ${kernel})
+  target_link_libraries(${program}_driver PRIVATE ${kernel} exactscan_internals)
   add_executable(${program} $<TARGET_OBJECTS:${program}_driver>)
   target_link_libraries(${program} PRIVATE ${kernel})
   ship_program(${program})

@@ -7,7 +7,7 @@ if(NOT FAST_FLOAT_INCLUDE)
   message(FATAL_ERROR "fast_float/fast_float.h not found: install Debian's libfast-float-dev")
 endif()
 include(CheckCXXSourceCompiles)
-set(CMAKE_REQUIRED_INCLUDES ${FAST_FLOAT_INCLUDE} ${PROJECT_SOURCE_DIR}/common)
+set(CMAKE_REQUIRED_INCLUDES ${FAST_FLOAT_INCLUDE} ${PROJECT_SOURCE_DIR}/common ${PROJECT_SOURCE_DIR}/exactscan/include)
 set(CMAKE_REQUIRED_FLAGS -std=c++20)
 check_cxx_source_compiles("
 #include \"numbers/fast_float_internals.h\"

@@ -18,7 +18,7 @@ Refusal sum_series(std::FILE* in, std::FILE* out)
     int n = 0;
     // The reader converts as scanf's "%f" and "%d" do, and says where.
     scan::Reader reader(in);
-    if (!reader.read_float(&x))
+    if (reader.read_float(&x) != EXACTSCAN_STORED)
         return counts::missing(reader, "standard input", "a real number x");
     if (Refusal r = counts::read_count(reader, "standard input", "the term count n", false, &n))
         return r;

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         scan::Reader reader(in);
         reader.set_parallel(0, 2 + pattern % 5, 1 + data[0] % 9);
-        reader.read_rows(rows::Table{table.data(), count, 1, false});
+        reader.read_rows(rows::Rows{table.data(), count, 1, false});
     }
     for (std::size_t k = 0; k < count; ++k) {
         std::uint32_t bits;

@@ -50,7 +50,7 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
 
     // One "%f" conversion per element; a count below zero reads nothing, as
     // it makes every loop run no times.
-    elements.read_rows(a);
+    elements.read_rows({a.rows, a.n, a.m, a.zeroed});
     // A file that ended is read as far as it goes; one that broke off is
     // not the matrix.
     if (elements.failed())

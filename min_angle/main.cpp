@@ -55,7 +55,7 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
         may.free_memory};
     if (elements.table.rows == nullptr)
         return run::not_allocated(missing);
-    reader.read_rows(elements.table);
+    reader.read_rows({elements.table.rows, elements.table.n, elements.table.m, elements.table.zeroed});
     // Input that ended is read as far as it goes; input that broke off is
     // not an answer.
     if (reader.failed())

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -47,39 +48,63 @@ TEST(EightDigits, StopsAtEveryByteThatIsNotADigit)
         }
 }
 
-// word_decimal on `token`, with digits after it that it must not read as
-// its own: when it takes the token, strtof's bits; `taken`, whether it must.
-void expect_word(const std::string& token, bool taken)
+// What "%f" makes of `token` followed by white space, as fscanf reads it:
+// whether it stores, the bits, and how many bytes it consumes.
+struct ByFscanf {
+    bool stored;
+    std::uint32_t bits;
+    long consumed;
+};
+
+ByFscanf by_fscanf(const std::string& token)
 {
-    std::string buffer = token + "98765432109876543210";
-    float got = -7.25f;
-    const bool took = scan::word_decimal(buffer.data(), token.size(), &got);
-    ASSERT_EQ(taken, took) << token;
-    if (took) {
-        char* end;
-        const float expected = std::strtof(token.c_str(), &end);
-        ASSERT_EQ(token.c_str() + token.size(), end) << "taken, but strtof reads " << token << " otherwise";
-        ASSERT_EQ(bits(expected), bits(got)) << token;
+    std::string text = token + " ";
+    std::FILE* in = fmemopen(text.data(), text.size(), "r");
+    float value = 0;
+    const bool stored = std::fscanf(in, "%f", &value) == 1;
+    const long consumed = std::ftell(in);
+    std::fclose(in);
+    return {stored, stored ? bits(value) : 0u, consumed};
+}
+
+// Short tokens converted where they stand, by whichever routine takes
+// them: a token converted there comes to what fscanf makes of it, and ends
+// where fscanf stops; any other is left as it was, to the one reader.
+// Digits follow the white space, which no routine may read as the token's.
+TEST(ShortTokens, ConvertAsFscanfReadsThemOrAreLeft)
+{
+    const char* const plain[] = {"0", "-0", "+0", "7", "-1000", "+999", "00000000", "12345678", "-16777216",
+                                 "16777216", ".5", "-.5", "+.5", "5.", "-5.", "12.05", "1.000005", "0.000001",
+                                 "-0.0", ".0000000", "9999.999", "-123.456", "+0.1", "0.3", "3.141592", "1234567.",
+                                 "-.1234567", "123456789", "-123456789", "0.00000001", "16777217", "99999999",
+                                 "9999999.9", "1e5", "1E5", "-1e-5"};
+    const char* const other[] = {"-", "+", ".", "-.", "+.", "1.2.3", "1..", "..1", "1-2", "12+", "0x10", "inf",
+                                 "nan", "-inf", "12,5", "--1", "+-1", "12:5", "1/2", "1e", "1e+", "-x"};
+    for (const char* const* list : {std::begin(plain), std::begin(other)}) {
+        const bool plain_list = list == std::begin(plain);
+        const std::size_t size = plain_list ? std::size(plain) : std::size(other);
+        for (std::size_t k = 0; k < size; ++k) {
+            const std::string token = list[k];
+            const ByFscanf expected = by_fscanf(token);
+            if (plain_list) {
+                ASSERT_TRUE(expected.stored && expected.consumed == static_cast<long>(token.size())) << token;
+            }
+            std::string buffer = token + " 98765432109876543210987654321098765432109876543210987654321098765432109";
+            float got = -7.25f;
+            const scan::Run run = scan::convert_tokens(buffer.data(), buffer.data() + token.size() + 1,
+                                                       buffer.data() + buffer.size(), &got, 1);
+            if (run.count == 0) {
+                EXPECT_EQ(bits(-7.25f), bits(got)) << token << " is left, but something was stored";
+                continue;
+            }
+            EXPECT_EQ(expected.consumed, run.end - buffer.data()) << token;
+            EXPECT_EQ(expected.stored, run.unstored == 0) << token;
+            if (expected.stored)
+                EXPECT_EQ(expected.bits, bits(got)) << token;
+            else
+                EXPECT_EQ(bits(-7.25f), bits(got)) << token << " stores nothing, but something was stored";
+        }
     }
-}
-
-TEST(WordDecimal, TakesShortDecimalsAsStrtofReadsThem)
-{
-    for (const char* token : {"0", "-0", "+0", "7", "-1000", "+999", "00000000", "12345678", "-16777216", "16777216",
-                              ".5", "-.5", "+.5", "5.", "-5.", "12.05", "1.000005", "0.000001", "-0.0", ".0000000",
-                              "9999.999", "-123.456", "+0.1", "0.3", "3.141592", "1234567.", "-.1234567"})
-        expect_word(token, true);
-}
-
-TEST(WordDecimal, LeavesEveryOtherTokenToTheRest)
-{
-    // Not plain decimals, longer than a word after the sign, or digits that
-    // make more than a float holds exactly: short_decimal or the grammar
-    // decides them.
-    for (const char* token : {"-", "+", ".", "-.", "+.", "1.2.3", "1..", "..1", "1e5", "1E5", "-1e-5", "1-2", "12+",
-                              "0x10", "inf", "nan", "-inf", "12,5", "1 2", "--1", "+-1", "123456789", "-123456789",
-                              "0.00000001", "16777217", "99999999", "9999999.9", "12:5", "1/2"})
-        expect_word(token, false);
 }
 
 TEST(WordDecimal, RandomShortTokensAgreeWithStrtof)

@@ -95,7 +95,7 @@ void expect_as_fscanf(const std::string& text, Conversion kind)
         // What the conversion comes to, converted as the reader converts it.
         ASSERT_EQ(expected.consumed, static_cast<long>(g.taken())) << conversion << " of \"" << text << "\"";
         float value = 0;
-        const bool stored = kind == Conversion::Float ? scan::float_of(g, text.data(), &value) == scan::Status::Stored
+        const bool stored = kind == Conversion::Float ? scan::float_of(g, text.data(), &value) == EXACTSCAN_STORED
                                                       : g.outcome() == scan::Outcome::Plain;
         ASSERT_EQ(expected.stored, stored) << conversion << " of \"" << text << "\"";
         if (stored && kind == Conversion::Float) {

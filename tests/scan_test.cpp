@@ -163,7 +163,7 @@ std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::si
         long n, m;
         reader.read_long(&n);
         reader.read_long(&m);
-        reader.read_rows(rows::Table{table.data(), rows.size(), columns, zeroed});
+        reader.read_rows(rows::Rows{table.data(), rows.size(), columns, zeroed});
         EXPECT_FALSE(reader.failed());
         if (offset != nullptr)
             *offset = static_cast<long>(reader.offset());
@@ -530,7 +530,7 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
         long n, m;
         reader.read_long(&n);
         reader.read_long(&m);
-        reader.read_rows(rows::Table{table.data(), rows.size(), 3, true});
+        reader.read_rows(rows::Rows{table.data(), rows.size(), 3, true});
         EXPECT_FALSE(pipe.held_too_long()) << "slices of " << slice << ": waited for the writer to close the pipe";
         EXPECT_EQ(89.0f, rows[999][2]);
     }
@@ -594,7 +594,7 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeAfterAReadThatFilledAllItAskedFor)
         long counts[2];
         reader.read_long(&counts[0]);
         reader.read_long(&counts[1]);
-        reader.read_rows(rows::Table{table.data(), n, m, false});
+        reader.read_rows(rows::Rows{table.data(), n, m, false});
         {
             std::lock_guard<std::mutex> lock(mutex);
             done = true;
@@ -641,7 +641,7 @@ TEST(Reader, ThreadsReadAPipeWhoseFirstReadBroughtMoreThanTheirSlices)
         reader.read_long(&counts[0]);
         reader.read_long(&counts[1]);
         EXPECT_GT(reader.taken(), 4 * rows::default_slice) << "the first read brought less than four slices";
-        threads = reader.read_rows(rows::Table{table.data(), n, m, false});
+        threads = reader.read_rows(rows::Rows{table.data(), n, m, false});
         EXPECT_FALSE(reader.failed());
     }
     writer.join();
@@ -722,7 +722,7 @@ TEST(Reader, TheFirstEndOfAPipeEndsIt)
                 EndsOnce::after = cut - reader.taken();
                 EndsOnce::delivered = 0;
                 EndsOnce::ended = false;
-                reader.read_rows(rows::Table{table.data(), rows.size(), 3, false});
+                reader.read_rows(rows::Rows{table.data(), rows.size(), 3, false});
                 EXPECT_FALSE(reader.failed());
                 EXPECT_LE(reader.taken(), cut) << "read past the end";
             }
@@ -771,7 +771,7 @@ TEST(Reader, TheEndThatTheThreadsReadAheadMetEndsTheOneReaderToo)
                     EndsOnce::after = cut - reader.taken();
                     EndsOnce::delivered = 0;
                     EndsOnce::ended = false;
-                    reader.read_rows(rows::Table{table.data(), rows.size(), 3, false});
+                    reader.read_rows(rows::Rows{table.data(), rows.size(), 3, false});
                     EXPECT_FALSE(reader.failed());
                     EXPECT_LE(reader.taken(), cut) << "read past the end";
                 }
@@ -1003,10 +1003,10 @@ TEST(Reader, ReadErrorAfterSomeInputIsAnErrorNotAnEnd)
     std::FILE* in = breaking_stream("1 2 3 4", 4);
     scan::Reader reader(in, 2);
     float f[3] = {0, 0, 0};
-    EXPECT_TRUE(reader.read_float(&f[0]));
+    EXPECT_EQ(EXACTSCAN_STORED, reader.read_float(&f[0]));
     EXPECT_FALSE(reader.failed());
     reader.read_float(&f[1]);
-    EXPECT_FALSE(reader.read_float(&f[2]));
+    EXPECT_EQ(EXACTSCAN_ERROR, reader.read_float(&f[2]));
     EXPECT_TRUE(reader.failed());
     EXPECT_EQ(EIO, reader.error());
     EXPECT_EQ(1.0f, f[0]);
@@ -1023,7 +1023,7 @@ TEST(Reader, GivesAFileBackAndReadsOn)
     scan::Reader reader(in, 4096);
     for (std::size_t k = 0; k < expected.size(); ++k) {
         float f = 0;
-        const bool stored = reader.read_float(&f);
+        const bool stored = reader.read_float(&f) == EXACTSCAN_STORED;
         reader.give_back();
         EXPECT_EQ(expected[k].stored, stored) << k;
         EXPECT_EQ(expected[k].at, lseek(fileno(in), 0, SEEK_CUR)) << k;
@@ -1037,7 +1037,7 @@ TEST(Reader, StandardInputThatIsADirectoryIsAnError)
     ASSERT_NE(nullptr, in);
     scan::Reader reader(in);
     long d = 0;
-    EXPECT_FALSE(reader.read_long(&d));
+    EXPECT_EQ(EXACTSCAN_ERROR, reader.read_long(&d));
     EXPECT_TRUE(reader.failed());
     EXPECT_EQ(EISDIR, reader.error());
     std::fclose(in);

@@ -118,8 +118,8 @@ TEST(Twins, TokenBlocksAtEveryAlignment)
             const char* starts_before = end - random() % 100;
             const bool zero = trial % 2;
             std::vector<float> blocks(count, -7.25f), plain(count, -7.25f);
-            const scan::Converted a = scan::convert_tokens<true>(p, starts_before, end, blocks.data(), count, zero);
-            const scan::Converted b = scan::convert_tokens<false>(p, starts_before, end, plain.data(), count, zero);
+            const scan::Run a = scan::convert_tokens<true>(p, starts_before, end, blocks.data(), count, zero);
+            const scan::Run b = scan::convert_tokens<false>(p, starts_before, end, plain.data(), count, zero);
             ASSERT_EQ(b.count, a.count) << "trial " << trial << ", aligned " << align;
             ASSERT_EQ(b.end, a.end) << "trial " << trial << ", aligned " << align;
             if (a.count < count) {

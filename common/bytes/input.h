@@ -115,6 +115,9 @@ public:
             do
                 got = how_.read(fd_, buf_ + end_, room);
             while (got < 0 && errno == EINTR);
+        } else if (in_ == nullptr) {
+            got = -1; // no stream and no descriptor to read
+            errno = EBADF;
         } else {
             got = static_cast<ssize_t>(std::fread(buf_ + end_, 1, room, in_));
             if (got == 0 && std::ferror(in_))

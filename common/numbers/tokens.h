@@ -20,16 +20,17 @@
 namespace scan {
 
 // What "%f" stores for the bytes [first, first + g.taken()) of a
-// conversion whose grammar g is done: Stored, in *out; or Nothing.
+// conversion whose grammar g is done: EXACTSCAN_STORED, with the value in
+// *out, or EXACTSCAN_NO_MATCH.
 inline Status float_of(const NumberGrammar& g, const char* first, float* out)
 {
     switch (g.outcome()) {
     case Outcome::Infinity:
     case Outcome::NotANumber:
         *out = special(g.outcome() == Outcome::NotANumber, *first == '-');
-        return Status::Stored;
+        return EXACTSCAN_STORED;
     case Outcome::Fails:
-        return Status::Nothing;
+        return EXACTSCAN_NO_MATCH;
     case Outcome::Plain:
     case Outcome::ByStrtof:
         break;
@@ -37,32 +38,33 @@ inline Status float_of(const NumberGrammar& g, const char* first, float* out)
     const char* const last = first + g.taken();
     if (g.hex()) {
         *out = hex_to_float(first, last);
-        return Status::Stored;
+        return EXACTSCAN_STORED;
     }
     // A decimal: strtof reads the longest plain decimal that begins it.
     PlainDecimal d;
     if (!parse_plain(first, last, &d))
-        return Status::Nothing;
+        return EXACTSCAN_NO_MATCH;
     *out = to_float(d);
-    return Status::Stored;
+    return EXACTSCAN_STORED;
 }
 
 // A token at p, before `end`, that is not a plain decimal, by the grammar:
 // when "%f" takes it whole (white space follows what it consumes, before
 // `end`), its end and what it comes to, with the value in *out, or +0.0
-// there when it stores nothing and `zero_unstored`; otherwise NotTaken.
-[[gnu::noinline]] inline Scanned convert_by_grammar(const char* p, const char* end, float* out, bool zero_unstored)
+// there when it stores nothing and `zero_unstored`; otherwise
+// EXACTSCAN_NEED_MORE, and it is left.
+[[gnu::noinline]] inline Result convert_by_grammar(const char* p, const char* end, float* out, bool zero_unstored)
 {
     NumberGrammar g(Conversion::Float);
     g.feed(p, end);
     const char* const last = p + g.taken();
     if (!g.done() || last == p || last >= end || !bytes::is_space(static_cast<unsigned char>(*last)))
-        return {p, Status::NotTaken};
+        return {p, EXACTSCAN_NEED_MORE};
     float value = 0.0f;
     const Status status = float_of(g, p, &value);
-    if (status == Status::Stored)
+    if (status == EXACTSCAN_STORED)
         *out = value;
-    if (status == Status::Nothing && zero_unstored)
+    if (status == EXACTSCAN_NO_MATCH && zero_unstored)
         *out = 0.0f;
     return {last, status};
 }
@@ -70,7 +72,7 @@ inline Status float_of(const NumberGrammar& g, const char* first, float* out)
 // As convert_by_grammar; the spellings of missing and unbounded values in
 // data, and a sign alone, come to what the grammar makes of them, without
 // it.
-inline Scanned convert_other(const char* p, const char* end, float* out, bool zero_unstored)
+inline Result convert_other(const char* p, const char* end, float* out, bool zero_unstored)
 {
     const bool negative = *p == '-';
     const char* const q = p + sign_length(p);
@@ -81,33 +83,35 @@ inline Scanned convert_other(const char* p, const char* end, float* out, bool ze
         const bool nan = letters == ('n' | 'a' << 8 | 'n' << 16);
         if (nan || letters == ('i' | 'n' << 8 | 'f' << 16)) {
             *out = special(nan, negative);
-            return {q + 3, Status::Stored};
+            return {q + 3, EXACTSCAN_STORED};
         }
     }
     if (q != p && q < end && bytes::is_space(static_cast<unsigned char>(*q))) {
         if (zero_unstored)
             *out = 0.0f;
-        return {q, Status::Nothing};
+        return {q, EXACTSCAN_NO_MATCH};
     }
     return convert_by_grammar(p, end, out, zero_unstored);
 }
 
-// Where a run of conversions by convert_tokens ended: how many it made,
-// the end of the last one, and, when it made fewer than asked, where the
-// token not taken begins (at least starts_before when none begins before
-// it).
-struct Converted {
+// Where a run of conversions ended: how many it made, and of those how
+// many stored nothing (a lone sign, say); the end of the last one (or
+// where the run began, when it made none); and where it stopped, when it
+// made fewer than asked: the first byte of the token it left, or white
+// space (at least starts_before when no token begins before it).
+struct Run {
     std::size_t count;
     const char* end;
     const char* next;
+    std::size_t unstored = 0;
 };
 
 // The plain decimal [p, p + length), when it has at most seven digits
-// before a point and at most seven after it: Stored, in *out; NotTaken for
-// any other token.  The 18 bytes from p must be readable.  Its digits are taken
+// before a point and at most seven after it: true, with its value in *out;
+// false for any other token, which the grammar decides.  The 18 bytes from p must be readable.  Its digits are taken
 // as parse_plain takes them, eight bytes at a time, and without a look at
 // the byte after them, whose place is known.
-[[gnu::noinline]] inline Status short_decimal(const char* p, std::size_t length, float* out)
+[[gnu::noinline]] inline bool short_decimal(const char* p, std::size_t length, float* out)
 {
     const char* q = p + sign_length(p);
     std::uint64_t w = 0;
@@ -121,7 +125,7 @@ struct Converted {
         q += 1 + fraction;
     }
     if (whole == 8 || fraction == 8 || whole + fraction == 0 || q != p + length)
-        return Status::NotTaken;
+        return false;
     PlainDecimal d;
     d.digits = w;
     d.exponent = -fraction;
@@ -129,7 +133,7 @@ struct Converted {
     d.begin = p;
     d.end = q;
     *out = to_float(d);
-    return Status::Stored;
+    return true;
 }
 
 // The plain decimal [p, p + length) when, after its sign, it is at most
@@ -175,15 +179,6 @@ inline bool word_decimal(const char* p, std::size_t length, float* out)
     return true;
 }
 
-// Where a run of blocks by convert_blocks stopped: at a token's first
-// byte or in white space; the end of the last number it converted, when
-// it converted any; and how many it converted.
-struct BlockRun {
-    const char* p;
-    const char* last;
-    std::size_t count;
-};
-
 // The blocks of 64 bytes from p on, as long as each lies before
 // `starts_before` with 24 readable bytes beyond it before `end`: their
 // token bounds found first, 16 bytes at a time, and the tokens that lie
@@ -192,7 +187,7 @@ struct BlockRun {
 // takes.  It stops at the first that is not, and before a block that a
 // token fills.  Its own routine, so that its loop keeps everything it
 // needs in registers.
-[[gnu::noinline]] inline BlockRun convert_blocks(const char* p, const char* starts_before, const char* end,
+[[gnu::noinline]] inline Run convert_blocks(const char* p, const char* starts_before, const char* end,
                                                  float* out, std::size_t count)
 {
     constexpr std::ptrdiff_t block = 64, readable = block + 24;
@@ -210,8 +205,8 @@ struct BlockRun {
             const char* const t = p + __builtin_ctzll(starts);
             const char* const after = p + __builtin_ctzll(ends);
             const std::size_t length = static_cast<std::size_t>(after - t);
-            if (!word_decimal(t, length, o) && short_decimal(t, length, o) != Status::Stored)
-                return {t, last, static_cast<std::size_t>(o - out)};
+            if (!word_decimal(t, length, o) && !short_decimal(t, length, o))
+                return {static_cast<std::size_t>(o - out), last, t};
             last = after;
             ++o;
         }
@@ -222,7 +217,7 @@ struct BlockRun {
         if (p == from)
             break;
     }
-    return {p, last, static_cast<std::size_t>(o - out)};
+    return {static_cast<std::size_t>(o - out), last, p};
 }
 
 // Converts, where they stand, the numbers from p on into out[0], out[1],
@@ -239,19 +234,19 @@ struct BlockRun {
 // a token, all along.  Not inlined: called once a row, its loop is
 // compiled on its own, as fast as where it was written out.
 template <bool blocks = true>
-[[gnu::noinline]] inline Converted convert_tokens(const char* p, const char* starts_before, const char* end,
+[[gnu::noinline]] inline Run convert_tokens(const char* p, const char* starts_before, const char* end,
                                                   float* out, std::size_t count, bool zero_unstored = false)
 {
-    std::size_t k = 0;
+    std::size_t k = 0, unstored = 0;
     const char* last = p;  // the end of the last number converted
     const char* first = p; // where the next one begins
     while (k < count) {
         if (blocks) {
-            const BlockRun run = convert_blocks(p, starts_before, end, out + k, count - k);
+            const Run run = convert_blocks(p, starts_before, end, out + k, count - k);
             if (run.count != 0)
-                last = run.last;
+                last = run.end;
             k += run.count;
-            p = first = run.p;
+            p = first = run.next;
             if (k == count)
                 break;
         }
@@ -264,15 +259,16 @@ template <bool blocks = true>
         if (plain_token(first, end, &d)) {
             out[k] = to_float(d);
             p = last = d.end;
-        } else if (const Scanned other = convert_other(first, end, out + k, zero_unstored);
-                   other.status != Status::NotTaken) {
+        } else if (const Result other = convert_other(first, end, out + k, zero_unstored);
+                   other.status != EXACTSCAN_NEED_MORE) {
             p = last = other.end;
+            unstored += other.status == EXACTSCAN_NO_MATCH;
         } else {
             break;
         }
         ++k;
     }
-    return {k, last, first};
+    return {k, last, first, unstored};
 }
 
 } // namespace scan

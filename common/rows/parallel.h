@@ -34,7 +34,7 @@
 #include "bytes/windows.h"
 #include "numbers/tokens.h"
 #include "rows/plan.h"
-#include "rows/table.h"
+#include "rows/rows.h"
 #include "system/limits.h"
 #include "system/team.h"
 
@@ -98,7 +98,7 @@ struct Barrier {
 // window begins, the windows, and what each slice of the current one holds.
 template <typename Windows>
 struct Shared {
-    const Table& table;
+    const Rows& table;
     std::size_t count, slice;
     off_t from;
     Windows windows;
@@ -110,7 +110,7 @@ struct Shared {
     team::Team team;
 
     template <typename... Arguments>
-    Shared(const Table& t, std::size_t n, std::size_t size, off_t begin, Arguments&&... arguments)
+    Shared(const Rows& t, std::size_t n, std::size_t size, off_t begin, Arguments&&... arguments)
         : table(t), count(n), slice(size), from(begin), windows(std::forward<Arguments>(arguments)...)
     {
     }
@@ -153,7 +153,7 @@ struct Shared {
 // writes the slice once at the end: the compiler cannot tell the stored
 // floats from the slice's own fields, and would otherwise load and store
 // them for every token.
-inline void convert_slice(const Table& table, const Slices& s, Slice& mine, const Window& w, const Plan& plan,
+inline void convert_slice(const Rows& table, const Slices& s, Slice& mine, const Window& w, const Plan& plan,
                           unsigned i, std::size_t count)
 {
     const std::size_t first = i * s.size;
@@ -180,7 +180,7 @@ inline void convert_slice(const Table& table, const Slices& s, Slice& mine, cons
     bool complete = true;
     while (k < last) {
         const std::size_t want = columns - column < last - k ? columns - column : last - k;
-        const scan::Converted done = scan::convert_tokens(p, mine_end, end, rows[row] + column, want, true);
+        const scan::Run done = scan::convert_tokens(p, mine_end, end, rows[row] + column, want, true);
         k += done.count;
         if ((column += done.count) == columns)
             column = 0, ++row;
@@ -323,7 +323,7 @@ constexpr unsigned long long thread_bytes = 2ull * slices_of_memory * default_sl
 
 // The table's rows from a regular file, `from` up to `file_end`.
 template <typename Reads = bytes::SystemReads>
-Handed fill_from_file(const Table& table, std::size_t count, int fd, off_t from, off_t file_end, unsigned threads,
+Handed fill_from_file(const Rows& table, std::size_t count, int fd, off_t from, off_t file_end, unsigned threads,
                       std::size_t slice = default_slice)
 {
     using Windows = bytes::FileWindows<Reads>;
@@ -339,7 +339,7 @@ Handed fill_from_file(const Table& table, std::size_t count, int fd, off_t from,
 // as the one reader's buffer holds in its first read, more than the slices
 // of a few threads, and the windows are then as large as that.
 template <typename Reads = bytes::SystemReads>
-Handed fill_from_pipe(const Table& table, std::size_t count, int fd, off_t from, const char* prefix,
+Handed fill_from_pipe(const Rows& table, std::size_t count, int fd, off_t from, const char* prefix,
                       std::size_t prefix_length, unsigned threads, std::size_t slice = default_slice)
 {
     using Windows = bytes::PipeWindows<Reads>;

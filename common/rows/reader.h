@@ -23,7 +23,7 @@
 #include "numbers/grammar.h"
 #include "numbers/tokens.h"
 #include "rows/parallel.h"
-#include "rows/table.h"
+#include "rows/rows.h"
 
 namespace scan {
 
@@ -51,29 +51,38 @@ public:
     // that read_rows starts beyond this one.
     static constexpr unsigned long long own_bytes = default_chunk + 4096, thread_bytes = rows::thread_bytes;
 
-    // One "%f" conversion; true when it stored a value in *out.
-    bool read_float(float* out) { return convert(Conversion::Float, out); }
+    // One "%f" conversion: EXACTSCAN_STORED, with the value in *out;
+    // EXACTSCAN_NO_MATCH; EXACTSCAN_END once the input has ended; or
+    // EXACTSCAN_ERROR once reading has failed.
+    Status read_float(float* out) { return convert(Conversion::Float, out); }
 
     // `count` "%f" conversions into out[0], out[1], ..., exactly as as many
     // calls of read_float, at the cost of one pass over the input: a number
     // that "%f" takes whole, up to white space within the buffer, is
     // converted where it stands; anything else goes through read_float.
-    void read_floats(float* out, std::size_t count)
+    // Returns how many stored a value.
+    std::size_t read_floats(float* out, std::size_t count)
     {
-        std::size_t k = 0;
+        std::size_t k = 0, stored = 0;
         while (k < count && !dry_) {
             const char* const from = input_.cursor();
-            const Converted done = convert_tokens(from, input_.limit(), input_.limit(), out + k, count - k);
+            const Run done = convert_tokens(from, input_.limit(), input_.limit(), out + k, count - k);
             // Each conversion looked at the white space after its number too,
             // which the next one looks at again.
             scanned_ += static_cast<unsigned long long>(done.end - from) + done.count;
             k += done.count;
+            stored += done.count - done.unstored;
             input_.consume_to(done.end);
+            if (k == count)
+                break;
             // A conversion that stands where it failed without consuming
             // anything fails the same way for every element after it.
-            if (k < count && !read_float(&out[k++]) && stuck_at(Conversion::Float) == offset())
-                return;
+            const bool one = read_float(&out[k++]) == EXACTSCAN_STORED;
+            stored += one;
+            if (!one && stuck_at(Conversion::Float) == offset())
+                break;
         }
+        return stored;
     }
 
     // The table's n rows of m "%f" conversions, into rows[0][0 .. m),
@@ -87,7 +96,7 @@ public:
     // use_processors allows (rows/parallel.h); everything else, and
     // everything after the first token they leave, by the one reader.
     // Returns how many threads took part, this one among them.
-    unsigned read_rows(const rows::Table& table)
+    unsigned read_rows(const rows::Rows& table)
     {
         const std::size_t count = table.n * table.m, m = table.m;
         rows::detail::Resume done{0, 0, 0, 0};
@@ -125,10 +134,10 @@ public:
         parallel_slice_ = slice;
     }
 
-    // One "%d" conversion; true when it stored a value in *out: the value
+    // One "%d" conversion, as read_float says what it came to: the value
     // of its digits as strtol gives it (LONG_MAX or LONG_MIN beyond long),
     // which scanf would then narrow to int.
-    bool read_long(long* out) { return convert(Conversion::Int, out); }
+    Status read_long(long* out) { return convert(Conversion::Int, out); }
 
     bool failed() const { return input_.failed(); }
     int error() const { return input_.error(); }
@@ -174,7 +183,7 @@ private:
     }
 
     // Elements [from, to) of the table, set to +0.0.
-    static void clear(const rows::Table& t, std::size_t from, std::size_t to)
+    static void clear(const rows::Rows& t, std::size_t from, std::size_t to)
     {
         while (from < to) {
             const std::size_t column = from % t.m, length = t.m - column < to - from ? t.m - column : to - from;
@@ -186,7 +195,7 @@ private:
     // The table's elements from a regular file's rest, or from a pipe, by
     // several threads: says from which element on the one reader converts,
     // and which of those the threads stored too.
-    rows::detail::Resume read_in_parallel(const rows::Table& table, std::size_t count)
+    rows::detail::Resume read_in_parallel(const rows::Rows& table, std::size_t count)
     {
         const rows::detail::Resume none{0, 0, 0, 0};
         const int fd = input_.seekable_descriptor();
@@ -224,7 +233,7 @@ private:
     // wanted take as much memory as a file would need to have left (a
     // million of them), with a thread for each 128 Ki elements.  What the
     // threads read past where the one reader goes on is handed back to it.
-    rows::detail::Resume read_pipe_in_parallel(int fd, const rows::Table& table, std::size_t count)
+    rows::detail::Resume read_pipe_in_parallel(int fd, const rows::Rows& table, std::size_t count)
     {
         const rows::detail::Resume none{0, 0, 0, 0};
         if (count < parallel_from_ / 4)
@@ -244,19 +253,24 @@ private:
         return handed.resume;
     }
 
-    bool convert(Conversion kind, void* out)
+    // Once the input has ended, or failed, what every conversion comes to.
+    Status ended() const { return input_.failed() ? EXACTSCAN_ERROR : EXACTSCAN_END; }
+
+    Status convert(Conversion kind, void* out)
     {
         // Once a conversion has met the end of input, every later one fails.
         // One that failed without consuming anything fails again the same
         // way for as long as the input stands there: for its own kind only,
         // as "%f" consumes a lone point that "%d" does not.
         last_start_ = offset();
-        if (dry_ || stuck_at(kind) == offset())
-            return false;
+        if (dry_)
+            return ended();
+        if (stuck_at(kind) == offset())
+            return EXACTSCAN_NO_MATCH;
         const bool any = skip_space();
         last_start_ = offset();
         if (!any)
-            return false;
+            return ended();
         NumberGrammar number(kind);
         std::size_t seen = 0; // from the cursor, which a refill moves
         for (;;) {
@@ -267,8 +281,11 @@ private:
             if (number.done())
                 break;
             if (!input_.refill()) {
-                number.end_of_input();
                 dry_ = true;
+                // A number cut short by an error is no number at all.
+                if (input_.failed())
+                    return EXACTSCAN_ERROR;
+                number.end_of_input();
                 break;
             }
         }
@@ -284,11 +301,11 @@ private:
         } else if (kind == Conversion::Int) {
             stored = false; // "%d" stores plain decimals alone
         } else {
-            stored = float_of(number, first, static_cast<float*>(out)) == Status::Stored;
+            stored = float_of(number, first, static_cast<float*>(out)) == EXACTSCAN_STORED;
         }
         if (!stored && last == first)
             stuck_at(kind) = offset();
-        return stored;
+        return stored ? EXACTSCAN_STORED : EXACTSCAN_NO_MATCH;
     }
 
     // Skips white space up to the first byte of a number; false at the end

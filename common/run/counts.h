@@ -56,7 +56,7 @@ inline Refusal missing(const scan::Reader& in, const char* source, const char* e
 inline Refusal read_count(scan::Reader& in, const char* source, const char* what, bool negative_allowed, int* count)
 {
     long value;
-    if (!in.read_long(&value))
+    if (in.read_long(&value) != EXACTSCAN_STORED)
         return missing(in, source, what);
     if (value > INT_MAX || value < INT_MIN)
         return refusal("%s is out of range, found %s at byte %llu of %s: %s than %d", what, Found(in).text,

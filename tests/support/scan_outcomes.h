@@ -53,7 +53,7 @@ inline std::vector<Outcome> by_fscanf(std::FILE* in, const std::vector<Kind>& ki
 inline bool read_int(scan::Reader& reader, int* d)
 {
     long l;
-    if (!reader.read_long(&l))
+    if (reader.read_long(&l) != EXACTSCAN_STORED)
         return false;
     *d = static_cast<int>(l);
     return true;
@@ -73,7 +73,7 @@ inline std::vector<Outcome> by_reader(std::FILE* in, const std::vector<Kind>& ki
     std::vector<Outcome> v = each(
         kinds,
         [&](Kind k, float* f, int* d) {
-            const bool stored = k == F ? reader.read_float(f) : read_int(reader, d);
+            const bool stored = k == F ? reader.read_float(f) == EXACTSCAN_STORED : read_int(reader, d);
             ++conversions;
             if (first_overreach.empty() &&
                 (reader.taken() > reader.offset() + chunk || reader.scanned() > reader.taken() + conversions))

@@ -1,0 +1,63 @@
+// One conversion over a buffer: white space skipped, then the number read
+// over exactly the bytes that scanf reads (numbers/grammar.h), and
+// converted where it stands.
+#include "exactscan.h"
+
+#include <type_traits>
+
+#include "bytes/white_space.h"
+#include "errno_kept.h"
+#include "numbers/decimal.h"
+#include "numbers/grammar.h"
+#include "numbers/tokens.h"
+
+namespace {
+
+using scan::Conversion;
+
+// The conversion of `kind` at first: where it ends and what it comes to,
+// its value in *out where it stores one.
+template <typename Value>
+exactscan_result convert(const char* first, const char* last, bool at_end, Conversion kind, Value* out)
+{
+    const char* p = first;
+    while (p < last && bytes::is_space(static_cast<unsigned char>(*p)))
+        ++p;
+    if (p == last)
+        return at_end ? exactscan_result{last, EXACTSCAN_END} : exactscan_result{first, EXACTSCAN_NEED_MORE};
+    scan::NumberGrammar number(kind);
+    number.feed(p, last);
+    if (!number.done()) {
+        if (!at_end)
+            return {first, EXACTSCAN_NEED_MORE};
+        number.end_of_input();
+    }
+    const char* const end = p + number.taken();
+    if constexpr (std::is_same_v<Value, long>) {
+        // "%d" stores plain decimals alone.
+        if (number.outcome() != scan::Outcome::Plain)
+            return {end, EXACTSCAN_NO_MATCH};
+        *out = scan::decimal_to_long(p, end);
+        return {end, EXACTSCAN_STORED};
+    } else {
+        float value = 0;
+        const exactscan_status status = scan::float_of(number, p, &value);
+        if (status == EXACTSCAN_STORED)
+            *out = value;
+        return {end, status};
+    }
+}
+
+} // namespace
+
+extern "C" exactscan_result exactscan_float(const char* first, const char* last, int at_end, float* out)
+{
+    exactscan::ErrnoKept kept;
+    return convert(first, last, at_end != 0, Conversion::Float, out);
+}
+
+extern "C" exactscan_result exactscan_long(const char* first, const char* last, int at_end, long* out)
+{
+    exactscan::ErrnoKept kept;
+    return convert(first, last, at_end != 0, Conversion::Int, out);
+}

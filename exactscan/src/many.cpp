@@ -1,0 +1,51 @@
+// Many numbers into the caller's memory, on as many threads as the
+// reader's options and this process allow (rows/parallel.h).
+#include "exactscan.h"
+
+#include "errno_kept.h"
+#include "reader_state.h"
+#include "rows/rows.h"
+#include "system/limits.h"
+
+namespace {
+
+// The threads, the caller's among them: as many as the options allow, one
+// for each processor this process may use where they say 0, and no more
+// than the memory left holds beside the reader's own.
+long threads_for(const exactscan_options& o)
+{
+    if (o.threads == 1)
+        return 1;
+    const long processors = o.threads != 0 ? static_cast<long>(o.threads) : limits::usable_processors();
+    limits::Memory memory = limits::usable_memory();
+    if (o.memory != 0 && o.memory < memory.left)
+        memory.left = o.memory;
+    return limits::threads_within(memory, scan::Reader::own_bytes, scan::Reader::thread_bytes, processors);
+}
+
+exactscan_many read_many(exactscan_reader* reader, float* const* rows, size_t n, size_t m, int zeroed)
+{
+    scan::Reader& r = reader->reader;
+    r.use_processors(threads_for(reader->options));
+    const unsigned threads = r.read_rows(rows::Rows{rows, n, m, zeroed != 0});
+    return {r.failed() ? r.error() : 0, threads};
+}
+
+} // namespace
+
+extern "C" exactscan_many exactscan_read_rows(exactscan_reader* reader, float* const* rows, size_t n, size_t m,
+                                              int zeroed)
+{
+    exactscan::ErrnoKept kept;
+    return read_many(reader, rows, n, m, zeroed);
+}
+
+extern "C" exactscan_many exactscan_read_array(exactscan_reader* reader, float* out, size_t count, int zeroed)
+{
+    exactscan::ErrnoKept kept;
+    float* const row[1] = {out};
+    return read_many(reader, row, count > 0 ? 1 : 0, count, zeroed);
+}
+
+extern "C" unsigned long long exactscan_reader_bytes(void) { return scan::Reader::own_bytes; }
+extern "C" unsigned long long exactscan_thread_bytes(void) { return scan::Reader::thread_bytes; }
