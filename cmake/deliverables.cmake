@@ -20,9 +20,9 @@ function(sse_program program kernel)
   endif()
   # The driver is an object of its own too, which the fuzzers link.
   add_library(${program}_driver OBJECT main.cpp)
-  target_link_libraries(${program}_driver PRIVATE ${kernel} exactscan_internals)
+  target_link_libraries(${program}_driver PRIVATE ${kernel} common)
   add_executable(${program} $<TARGET_OBJECTS:${program}_driver>)
-  target_link_libraries(${program} PRIVATE ${kernel})
+  target_link_libraries(${program} PRIVATE ${kernel} exactscan)
   ship_program(${program})
 endfunction()
 
@@ -36,16 +36,19 @@ function(ship_program program)
   install(TARGETS ${program} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 endfunction()
 
-# ship_object(TARGET FILE): copies the one object of the object library
-# TARGET to FILE in the current binary directory, where it is installed and
-# linked from under a name of its own.  main is the one global name it
-# defines: everything else it holds, the driver's run and the inline
-# functions of its headers among them, is made local, so that nothing in it
-# can collide with a name of the program it is linked into.
+# ship_object(TARGET FILE OBJECTS...): the one object of the object library
+# TARGET and the OBJECTS it calls (the reader's library) linked into one
+# relocatable object, FILE in the current binary directory, where it is
+# installed and linked from under a name of its own.  main is the one global
+# name it defines: everything else it holds, the driver's run, the library
+# and the inline functions of their headers among them, is made local, so
+# that nothing in it can collide with a name of the program it is linked
+# into.
 function(ship_object target file)
   add_custom_command(OUTPUT ${file}
-                     COMMAND ${CMAKE_OBJCOPY} --keep-global-symbol=main $<TARGET_OBJECTS:${target}> ${file}
-                     DEPENDS ${target} $<TARGET_OBJECTS:${target}> COMMAND_EXPAND_LISTS)
+                     COMMAND ${CMAKE_LINKER} -r -o ${file}.whole $<TARGET_OBJECTS:${target}> ${ARGN}
+                     COMMAND ${CMAKE_OBJCOPY} --keep-global-symbol=main ${file}.whole ${file}
+                     DEPENDS ${target} $<TARGET_OBJECTS:${target}> ${ARGN} COMMAND_EXPAND_LISTS)
   add_custom_target(${target}_shipped ALL DEPENDS ${file})
 endfunction()
 

@@ -1,13 +1,13 @@
 # fast_float, header-only, converts the decimals that a single rounding
 # cannot.  The reader uses one piece of its internals as fast_float 3.9.0
-# has them (common/numbers/fast_float_internals.h); a header that no longer
+# has them (exactscan/src/numbers/fast_float_internals.h); a header that no longer
 # provides them stops the configure step here, rather than the build.
 find_path(FAST_FLOAT_INCLUDE fast_float/fast_float.h DOC "Debian: libfast-float-dev")
 if(NOT FAST_FLOAT_INCLUDE)
   message(FATAL_ERROR "fast_float/fast_float.h not found: install Debian's libfast-float-dev")
 endif()
 include(CheckCXXSourceCompiles)
-set(CMAKE_REQUIRED_INCLUDES ${FAST_FLOAT_INCLUDE} ${PROJECT_SOURCE_DIR}/common ${PROJECT_SOURCE_DIR}/exactscan/include)
+set(CMAKE_REQUIRED_INCLUDES ${FAST_FLOAT_INCLUDE} ${PROJECT_SOURCE_DIR}/exactscan/src ${PROJECT_SOURCE_DIR}/exactscan/include)
 set(CMAKE_REQUIRED_FLAGS -std=c++20)
 check_cxx_source_compiles("
 #include \"numbers/fast_float_internals.h\"
@@ -16,7 +16,7 @@ unset(CMAKE_REQUIRED_INCLUDES)
 unset(CMAKE_REQUIRED_FLAGS)
 if(NOT FAST_FLOAT_INTERNALS)
   message(FATAL_ERROR "the installed fast_float (${FAST_FLOAT_INCLUDE}) lacks compute_float, adjusted_mantissa or "
-                      "binary_format as fast_float 3.9.0 has them, which common/numbers/fast_float_internals.h uses: "
+                      "binary_format as fast_float 3.9.0 has them, which exactscan/src/numbers/fast_float_internals.h uses: "
                       "install Debian's libfast-float-dev 3.9.0, or adapt that file")
 endif()
 include_directories(SYSTEM ${FAST_FLOAT_INCLUDE})

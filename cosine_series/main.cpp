@@ -2,11 +2,13 @@
 // the n-term Taylor sum of cos x with three decimals.
 #include <cstdio>
 
+#include "exactscan.h"
 #include "run/counts.h"
 #include "run/drivers.h"
+#include "run/input.h"
+#include "run/memory.h"
 #include "run/output.h"
 #include "run/refusal.h"
-#include "rows/reader.h"
 #include "sse_kernels.h"
 
 namespace {
@@ -17,12 +19,15 @@ Refusal sum_series(std::FILE* in, std::FILE* out)
     float rezultat;
     int n = 0;
     // The reader converts as scanf's "%f" and "%d" do, and says where.
-    scan::Reader reader(in);
-    if (reader.read_float(&x) != EXACTSCAN_STORED)
+    const run::Input input(in);
+    exactscan_reader* const reader = input.reader();
+    if (reader == nullptr)
+        return run::not_allocated(exactscan_reader_bytes());
+    if (exactscan_read_float(reader, &x) != EXACTSCAN_STORED)
         return counts::missing(reader, "standard input", "a real number x");
     if (Refusal r = counts::read_count(reader, "standard input", "the term count n", false, &n))
         return r;
-    reader.give_back(); // the kernel may end the process
+    exactscan_give_back(reader); // the kernel may end the process
     Kosinus(n, &rezultat, x);
     std::fprintf(out, "%.3f\n", static_cast<double>(rezultat));
     return flushed(out);
@@ -30,8 +35,8 @@ Refusal sum_series(std::FILE* in, std::FILE* out)
 
 } // namespace
 
-// The run of cosine_series (drivers.h); it allocates nothing, and starts no
-// thread.
+// The run of cosine_series (drivers.h); it allocates only the reader's
+// buffer, and starts no thread.
 int cosine_series(std::FILE* in, std::FILE* out, std::FILE* err, const limits::Allowance&)
 {
     return exit_status(err, sum_series(in, out));

@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exactscan.h"
+#include "print/fixed3.h"
+#include "rows/table.h"
 #include "run/counts.h"
 #include "run/drivers.h"
-#include "print/fixed3.h"
-#include "run/output.h"
+#include "run/input.h"
 #include "run/memory.h"
+#include "run/output.h"
 #include "run/refusal.h"
-#include "rows/table.h"
-#include "rows/reader.h"
 
 extern "C" void frame(float** a, int n, int m, float** b);
 
@@ -24,7 +25,10 @@ namespace {
 // process's exit: frame may keep, change or free what it is handed.
 Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& may)
 {
-    scan::Reader elements(in);
+    const run::Input input(in);
+    exactscan_reader* const elements = input.reader();
+    if (elements == nullptr)
+        return run::not_allocated(exactscan_reader_bytes());
     int n = 0, m = 0;
     if (Refusal r = counts::read_shape(elements, "in2", true, &n, &m))
         return r;
@@ -35,8 +39,7 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     const unsigned long long need = run::run_bytes(rows::size_sum(matrix, matrix));
     if (Refusal r = run::beyond(may.memory, "the two matrices", need))
         return r;
-    const long threads = limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors);
-    elements.use_processors(threads);
+    const long threads = limits::threads_within(may.memory, need, exactscan_thread_bytes(), may.processors);
 
     // read_rows stores 0.0 in a where no conversion stores; b is the zero
     // matrix that frame is promised.
@@ -50,13 +53,14 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
 
     // One "%f" conversion per element; a count below zero reads nothing, as
     // it makes every loop run no times.
-    elements.read_rows({a.rows, a.n, a.m, a.zeroed});
+    const exactscan_options options = run::Input::on_threads(threads);
+    const exactscan_many read = exactscan_read_rows(elements, a.rows, a.n, a.m, a.zeroed, &options);
     // A file that ended is read as far as it goes; one that broke off is
     // not the matrix.
-    if (elements.failed())
-        return refusal("cannot read in2: %s", std::strerror(elements.error()));
+    if (read.error != 0)
+        return refusal("cannot read in2: %s", std::strerror(read.error));
 
-    elements.give_back(); // frame may end the process
+    exactscan_give_back(elements); // frame may end the process
     frame(a.rows, n, m, b.rows);
 
     fixed3::RowPrinter(out, b.rows, n, m,

@@ -4,15 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sse_kernels.h"
+#include "exactscan.h"
+#include "rows/table.h"
 #include "run/counts.h"
 #include "run/drivers.h"
-#include "run/output.h"
-#include "system/limits.h"
+#include "run/input.h"
 #include "run/memory.h"
+#include "run/output.h"
 #include "run/refusal.h"
-#include "rows/table.h"
-#include "rows/reader.h"
+#include "sse_kernels.h"
+#include "system/limits.h"
 
 namespace {
 
@@ -34,7 +35,10 @@ struct Elements {
 // back just past what it consumed.
 Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& may)
 {
-    scan::Reader reader(in);
+    const run::Input input(in);
+    exactscan_reader* const reader = input.reader();
+    if (reader == nullptr)
+        return run::not_allocated(exactscan_reader_bytes());
     int n = 0, m = 0;
     if (Refusal r = counts::read_shape(reader, "standard input", false, &n, &m))
         return r;
@@ -43,25 +47,25 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
     const unsigned long long need = run::run_bytes(rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)));
     if (Refusal r = run::beyond(may.memory, "the matrix and the vector", need))
         return r;
-    const long threads = limits::threads_within(may.memory, need, scan::Reader::thread_bytes, may.processors);
-    reader.use_processors(threads);
+    const long threads = limits::threads_within(may.memory, need, exactscan_thread_bytes(), may.processors);
 
     // One "%f" conversion per element, in the input's order: the rows of a,
-    // then x as one row more.  read_rows stores 0.0 where no conversion
-    // stores.
+    // then x as one row more.  Where no conversion stores, 0.0.
     unsigned long long missing = 0;
     const Elements elements{
         rows::table(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(m), false, threads, &missing),
         may.free_memory};
     if (elements.table.rows == nullptr)
         return run::not_allocated(missing);
-    reader.read_rows({elements.table.rows, elements.table.n, elements.table.m, elements.table.zeroed});
+    const rows::Table& t = elements.table;
+    const exactscan_options options = run::Input::on_threads(threads);
+    const exactscan_many read = exactscan_read_rows(reader, t.rows, t.n, t.m, t.zeroed, &options);
     // Input that ended is read as far as it goes; input that broke off is
     // not an answer.
-    if (reader.failed())
-        return refusal("cannot read standard input: %s", std::strerror(reader.error()));
+    if (read.error != 0)
+        return refusal("cannot read standard input: %s", std::strerror(read.error));
 
-    reader.give_back(); // the kernel may end the process
+    exactscan_give_back(reader); // the kernel may end the process
     std::fprintf(out, "%d\n", MinUgao(n, m, elements.table.rows, elements.table.rows[n]));
     return flushed(out);
 }

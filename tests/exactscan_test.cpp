@@ -503,7 +503,7 @@ TEST(Many, RowsFromAFileAndAPipeAsFscanf)
             std::vector<float*> table;
             for (auto& row : rows)
                 table.push_back(row.data());
-            const exactscan_many done = exactscan_read_rows(in.reader, table.data(), n + 1, m, zeroed);
+            const exactscan_many done = exactscan_read_rows(in.reader, table.data(), n + 1, m, zeroed, nullptr);
             EXPECT_EQ(0, done.error);
             EXPECT_GT(done.threads, 1u) << "way " << static_cast<int>(how);
             EXPECT_LE(done.threads, 4u);
@@ -522,11 +522,11 @@ TEST(Many, AnArrayAsRowsOfOne)
     exactscan_read_long(in.reader, &counts[0]);
     exactscan_read_long(in.reader, &counts[1]);
     std::vector<float> out(100000, -7.25f);
-    const exactscan_many done = exactscan_read_array(in.reader, out.data(), out.size(), 0);
+    const exactscan_many done = exactscan_read_array(in.reader, out.data(), out.size(), 0, nullptr);
     EXPECT_EQ(0, done.error);
     for (std::size_t k = 0; k < out.size(); ++k)
         ASSERT_EQ(expected[k], bits_of(out[k])) << k;
-    exactscan_many none = exactscan_read_array(in.reader, nullptr, 0, 0);
+    exactscan_many none = exactscan_read_array(in.reader, nullptr, 0, 0, nullptr);
     EXPECT_EQ(0, none.error);
 }
 
@@ -542,12 +542,12 @@ TEST(Many, TwoReadersOnTwoThreads)
     auto read = [&](int which) {
         exactscan_options options{};
         options.threads = 3;
-        Opened in(texts_of[which], Way::Fd, &options);
+        Opened in(texts_of[which], Way::Fd);
         long counts[2];
         exactscan_read_long(in.reader, &counts[0]);
         exactscan_read_long(in.reader, &counts[1]);
         got[which].assign(n * m, -7.25f);
-        exactscan_read_array(in.reader, got[which].data(), n * m, 0);
+        exactscan_read_array(in.reader, got[which].data(), n * m, 0, &options);
     };
     std::thread other(read, 1);
     read(0);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "rows/reader.h"
+#include "exactscan.h"
 #include "rows/table.h"
 #include "run/refusal.h"
 #include "system/limits.h"
@@ -18,7 +18,7 @@ namespace run {
 // take only what is left (limits::threads_within).
 inline unsigned long long run_bytes(unsigned long long tables)
 {
-    return rows::size_sum(tables, scan::Reader::own_bytes + rows::allocator_slack);
+    return rows::size_sum(tables, exactscan_reader_bytes() + rows::allocator_slack);
 }
 
 // A matrix larger than the memory this process may use would not fail to

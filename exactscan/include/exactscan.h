@@ -182,9 +182,10 @@ EXACTSCAN_API int exactscan_close(exactscan_reader *reader);
  * and only those that a conversion stores are written: the pages of
  * calloc's fresh memory that nothing is read for stay untouched.
  *
- * From a regular file with 4 MiB or more left, or a pipe with a million
+ * From a regular file with 4 MiB or more left, or a pipe with 2^20
  * elements or more wanted, the numbers are converted by as many threads as
- * the reader's options allow, in windows that are read once each; every
+ * `options` allow (NULL: the options the reader was opened with; their
+ * flags count only there), in windows that are read once each; every
  * token they do not take whole, and everything after it, goes through the
  * one reader, so that what is stored and where reading stops stay scanf's.
  * No byte beyond a window past the last one scanf would look at is read,
@@ -197,8 +198,9 @@ typedef struct exactscan_many {
 } exactscan_many;
 
 EXACTSCAN_API exactscan_many exactscan_read_rows(exactscan_reader *reader, float *const *rows, size_t n, size_t m,
-                                                 int zeroed);
-EXACTSCAN_API exactscan_many exactscan_read_array(exactscan_reader *reader, float *out, size_t count, int zeroed);
+                                                 int zeroed, const exactscan_options *options);
+EXACTSCAN_API exactscan_many exactscan_read_array(exactscan_reader *reader, float *out, size_t count, int zeroed,
+                                                  const exactscan_options *options);
 
 /* The memory, in bytes, that a reader with these options takes for its
  * own (its buffer), and what each thread beyond the caller's takes (its

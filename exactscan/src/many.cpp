@@ -23,10 +23,11 @@ long threads_for(const exactscan_options& o)
     return limits::threads_within(memory, scan::Reader::own_bytes, scan::Reader::thread_bytes, processors);
 }
 
-exactscan_many read_many(exactscan_reader* reader, float* const* rows, size_t n, size_t m, int zeroed)
+exactscan_many read_many(exactscan_reader* reader, float* const* rows, size_t n, size_t m, int zeroed,
+                         const exactscan_options* options)
 {
     scan::Reader& r = reader->reader;
-    r.use_processors(threads_for(reader->options));
+    r.use_processors(threads_for(options != nullptr ? *options : reader->options));
     const unsigned threads = r.read_rows(rows::Rows{rows, n, m, zeroed != 0});
     return {r.failed() ? r.error() : 0, threads};
 }
@@ -34,17 +35,18 @@ exactscan_many read_many(exactscan_reader* reader, float* const* rows, size_t n,
 } // namespace
 
 extern "C" exactscan_many exactscan_read_rows(exactscan_reader* reader, float* const* rows, size_t n, size_t m,
-                                              int zeroed)
+                                              int zeroed, const exactscan_options* options)
 {
     exactscan::ErrnoKept kept;
-    return read_many(reader, rows, n, m, zeroed);
+    return read_many(reader, rows, n, m, zeroed, options);
 }
 
-extern "C" exactscan_many exactscan_read_array(exactscan_reader* reader, float* out, size_t count, int zeroed)
+extern "C" exactscan_many exactscan_read_array(exactscan_reader* reader, float* out, size_t count, int zeroed,
+                                               const exactscan_options* options)
 {
     exactscan::ErrnoKept kept;
     float* const row[1] = {out};
-    return read_many(reader, row, count > 0 ? 1 : 0, count, zeroed);
+    return read_many(reader, row, count > 0 ? 1 : 0, count, zeroed, options);
 }
 
 extern "C" unsigned long long exactscan_reader_bytes(void) { return scan::Reader::own_bytes; }
