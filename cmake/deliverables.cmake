@@ -64,13 +64,17 @@ function(without_main target object_library name)
   target_sources(${target} PRIVATE ${object})
 endfunction()
 
-# strip_debug_when_installed(FILE): a stripping install (cmake --install
-# --strip, and every package) removes the debugging information from the
-# object or static library FILE, a path below the prefix, and keeps the
-# symbols that a linker needs.
+# strip_debug_when_installed(FILE [COMPONENT]): a stripping install (cmake
+# --install --strip, and every package) removes the debugging information
+# from the object or static library FILE, a path below the prefix, and
+# keeps the symbols that a linker needs.  COMPONENT: dev unless given.
 function(strip_debug_when_installed file)
+  set(component dev)
+  if(ARGC GREATER 1)
+    set(component ${ARGV1})
+  endif()
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --enable-deterministic-archives
                           \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)
-endif()" COMPONENT dev)
+endif()" COMPONENT ${component})
 endfunction()

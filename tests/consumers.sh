@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a user of the installed tree builds: the build installed into a
 # scratch prefix, then a C program calling the SSE kernels built once with
-# pkg-config and once as a CMake project with find_package, a C++ frame
+# pkg-config and once as a CMake project with find_package, libexactscan's
+# example built the same two ways, a C++ frame
 # linked with matrix_frame.o through its header, and (when the ARM build
 # is there) a C++ find_solution linked with common_char_driver.o.
 # usage: consumers.sh BUILD_DIR [QEMU_ARM SYSROOT]
@@ -28,6 +29,31 @@ cmake --build "$work/cmake" >/dev/null
 c_compiler=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$work/cmake/CMakeCache.txt")
 read -r linker _ < "$work/cmake/CMakeFiles/kernels.dir/link.txt"
 [ "$linker" = "$c_compiler" ] || fail "the find_package build linked with $linker, not $c_compiler"
+
+# libexactscan's example, copied out of the source tree, built against the
+# installed library with pkg-config and with find_package, shared and
+# static, reads its matrix from a file, a pipe and a buffer.
+examples=$here/../examples/exactscan
+mkdir "$work/exactscan"
+cp "$examples/read_matrix.c" "$here/consumers/exactscan/CMakeLists.txt" "$work/exactscan/"
+printf '3 1\n1 2\n3.25\n' > "$work/matrix"
+expected=$'file: 6.25\npipe: 15\nbuffer: 9.75'
+runs() { printf '1 3 4 5 6' | "$@" "$work/matrix"; }
+cc -std=c99 -Wall -Wextra -Werror "$work/exactscan/read_matrix.c" $(pkg-config --cflags --libs exactscan) \
+    -Wl,-rpath,"$libdir" -o "$work/read_matrix"
+[ "$(runs "$work/read_matrix")" = "$expected" ] || fail "the pkg-config build printed $(runs "$work/read_matrix")"
+needed=$(readelf -d "$work/read_matrix" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+[ "$needed" = "libc.so.6 libexactscan.so.1 " ] || fail "the pkg-config build needs $needed"
+cmake -S "$work/exactscan" -B "$work/exactscan/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/exactscan/build" >/dev/null
+for program in read_matrix read_matrix_static; do
+    [ "$(runs "$work/exactscan/build/$program")" = "$expected" ] ||
+        fail "the find_package build of $program printed $(runs "$work/exactscan/build/$program")"
+done
+read -r linker _ < "$work/exactscan/build/CMakeFiles/read_matrix_static.dir/link.txt"
+[ "$linker" = "$c_compiler" ] || fail "the static find_package build linked with $linker, not $c_compiler"
+needed=$(readelf -d "$work/exactscan/build/read_matrix_static" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ "$needed" = libc.so.6 ] || fail "the static build needs $needed"
 
 c++ -I"$prefix/include" "$here/consumers/frame.cpp" "$prefix/lib/matrix_frame.o" -o "$work/doubling"
 mkdir "$work/run"
