@@ -1,10 +1,14 @@
 // White space as a conversion skips it, and the token bounds it gives:
 // each 16 bytes at a time with SSE2 (counted 64 at a time), beside a plain
 // twin that takes a byte at a time and that the tests hold equal to it.  A
-// token is a run of bytes that are not white space.
+// token is a run of bytes that are not white space.  Where the processor
+// the library is built for has no SSE2 (32-bit ARM, say), the plain twin
+// is what it runs.
 #pragma once
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -18,15 +22,27 @@ inline bool is_space(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+inline unsigned white_space_scalar(const char* p)
+{
+    unsigned mask = 0;
+    for (int k = 0; k < 16; ++k)
+        mask |= unsigned(is_space(static_cast<unsigned char>(p[k]))) << k;
+    return mask;
+}
+
 // Which of the 16 bytes at p are white space, a bit each, the first byte
 // in the lowest bit: '\t' to '\r' are those below five from '\t',
 // compared signed after a shift by 128.
 inline unsigned white_space(const char* p)
 {
+#if defined(__SSE2__)
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
                                        _mm_cmplt_epi8(_mm_sub_epi8(b, _mm_set1_epi8(9 - 128)), _mm_set1_epi8(5 - 128)));
     return static_cast<unsigned>(_mm_movemask_epi8(space));
+#else
+    return white_space_scalar(p);
+#endif
 }
 
 // Which of the 64 bytes at p are white space, as white_space gives them.
@@ -34,14 +50,6 @@ inline std::uint64_t white_space_64(const char* p)
 {
     return std::uint64_t(white_space(p)) | std::uint64_t(white_space(p + 16)) << 16 |
            std::uint64_t(white_space(p + 32)) << 32 | std::uint64_t(white_space(p + 48)) << 48;
-}
-
-inline unsigned white_space_scalar(const char* p)
-{
-    unsigned mask = 0;
-    for (int k = 0; k < 16; ++k)
-        mask |= unsigned(is_space(static_cast<unsigned char>(p[k]))) << k;
-    return mask;
 }
 
 // The bits set in a 16-bit mask: the processor's POPCNT where the build

@@ -22,7 +22,9 @@
 // scanf gives.  Only the C library is used (its threads included).
 #pragma once
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 #include <pthread.h>
 #include <sys/types.h>
 
@@ -50,6 +52,17 @@ static_assert(2 * bytes::PipeWindows<>::slices_per_thread == slices_of_memory);
 namespace detail {
 
 constexpr unsigned most_slices = team::most * slices_of_memory;
+
+// A moment's pause in a loop that waits for another thread: the
+// processor's hint where it has one.
+inline void pause()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#elif defined(__arm__) || defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 // A barrier whose number of parties is set once it is known how many
 // threads started; until then no one passes it.  A thread that arrives
@@ -85,7 +98,7 @@ struct Barrier {
         for (int k = 0; k < looks; ++k) {
             if (__atomic_load_n(&generation, __ATOMIC_ACQUIRE) != mine)
                 return;
-            _mm_pause();
+            pause();
         }
         pthread_mutex_lock(&lock);
         while (mine == __atomic_load_n(&generation, __ATOMIC_ACQUIRE))
