@@ -1,6 +1,7 @@
 # Run by CPack on the staging tree before it makes the packages: Debian's
 # modes whatever the umask the tree was built and staged under.  Folders
-# 0755, programs (anything executable) 0755, other files 0644.
+# 0755, programs (anything executable but a shared library) 0755, other
+# files 0644.
 file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
 foreach(entry IN LISTS entries)
   if(IS_SYMLINK "${entry}")
@@ -10,7 +11,8 @@ foreach(entry IN LISTS entries)
                                       WORLD_EXECUTE)
   else()
     execute_process(COMMAND test -x "${entry}" RESULT_VARIABLE not_executable)
-    if(not_executable)
+    # A shared library is not a program.
+    if(not_executable OR entry MATCHES "[.]so([.][0-9]+)*$")
       file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     else()
       file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ

@@ -80,15 +80,25 @@ endif()
 # changelog, programs stripped (objects and libraries keep the symbols that
 # a linker needs), the programs' Depends found by dpkg-shlibdeps and the
 # development files' the C library's own.
+#
+# Where the build has libexactscan (amd64), two more: libexactscan1 of the
+# component `lib` (Section libs: the shared library, with its symbols file
+# and the trigger that runs ldconfig) and libexactscan-dev of `libdev`
+# (Section libdevel: its header, static library, link, pkg-config file,
+# CMake package and manual pages).
 macro(debian_packages name architecture summary description dev_summary dev_description)
   set(docs ${CMAKE_BINARY_DIR}/doc)
   file(MAKE_DIRECTORY ${docs})
   add_custom_command(OUTPUT ${docs}/changelog.gz COMMAND gzip -9nc ${changelog} > ${docs}/changelog.gz
                      DEPENDS ${changelog})
   add_custom_target(changelog_${name} ALL DEPENDS ${docs}/changelog.gz)
-  foreach(component_package "programs;${name}" "dev;${name}-dev")
-    list(GET component_package 0 component)
-    list(GET component_package 1 package)
+  set(component_packages programs=${name} dev=${name}-dev)
+  if(TARGET exactscan_shared AND NOT CMAKE_CROSSCOMPILING)
+    list(APPEND component_packages lib=libexactscan1 libdev=libexactscan-dev)
+  endif()
+  foreach(component_package IN LISTS component_packages)
+    string(REGEX REPLACE "=.*" "" component ${component_package})
+    string(REGEX REPLACE ".*=" "" package ${component_package})
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${docs}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
   endforeach()
@@ -108,6 +118,32 @@ macro(debian_packages name architecture summary description dev_summary dev_desc
   set(CPACK_DEBIAN_DEV_DESCRIPTION "${dev_summary}\n${dev_description}")
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS libc6-dev)
+  if(TARGET exactscan_shared AND NOT CMAKE_CROSSCOMPILING)
+    list(APPEND CPACK_COMPONENTS_ALL lib libdev)
+    set(CPACK_DEBIAN_LIB_PACKAGE_NAME libexactscan1)
+    set(CPACK_DEBIAN_LIB_DESCRIPTION "numbers read from text exactly as scanf reads them, fast
+libexactscan reads the numbers of text exactly as the C library's scanf
+reads them with %f and %d, bit for bit and down to where the next
+conversion starts, at many times its speed: one conversion over a
+buffer, a reader over a file descriptor or a FILE, and many numbers into
+an array or rows on threads, from a file or a pipe.")
+    set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
+    set(CPACK_DEBIAN_LIB_PACKAGE_SHLIBDEPS ON)
+    # ldconfig runs by the trigger; the scripts that CPack writes to call it
+    # are taken out once it has made the package (cmake/package-members.cmake).
+    set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/libexactscan1/symbols
+        ${PROJECT_SOURCE_DIR}/packaging/libexactscan1/triggers)
+    set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+    set(CPACK_DEBIAN_LIBDEV_PACKAGE_NAME libexactscan-dev)
+    set(CPACK_DEBIAN_LIBDEV_DESCRIPTION "numbers read from text exactly as scanf reads them, fast: development files
+The header, static library, pkg-config file, CMake package and manual
+pages of libexactscan, which reads the numbers of text exactly as the C
+library's scanf reads them with %f and %d, at many times its speed.")
+    set(CPACK_DEBIAN_LIBDEV_PACKAGE_SECTION libdevel)
+    set(CPACK_DEBIAN_LIBDEV_PACKAGE_DEPENDS "libexactscan1 (= ${PROJECT_VERSION}), libc6-dev")
+  endif()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
   if(CMAKE_CROSSCOMPILING)
     # The target's C library, as the cross toolchain holds it.

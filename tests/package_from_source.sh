@@ -60,7 +60,7 @@ done
 for deb in $debs; do
     [ "$(dpkg-deb -f "$work/one/debs/$deb" Maintainer)" = "$maintainer" ] ||
         fail "$deb: Maintainer: $(dpkg-deb -f "$work/one/debs/$deb" Maintainer)"
-    modes=$(dpkg-deb --contents "$work/one/debs/$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ && !($1 == "-rwxr-xr-x" && $NF ~ /^\.\/usr\/bin\//) { print $1, $NF }')
+    modes=$(dpkg-deb --contents "$work/one/debs/$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|lrwxrwxrwx)$/ && !($1 == "-rwxr-xr-x" && $NF ~ /^\.\/usr\/bin\//) { print $1, $NF }')
     [ -z "$modes" ] || fail "$deb: modes that are not Debian's: $modes"
 done
 echo "the same packages from both trees, one built under umask 077: $(echo $debs)"
