@@ -25,6 +25,15 @@ exactscan_result convert(const char* first, const char* last, bool at_end, Conve
         ++p;
     if (p == last)
         return at_end ? exactscan_result{last, EXACTSCAN_END} : exactscan_result{first, EXACTSCAN_NEED_MORE};
+    if constexpr (std::is_same_v<Value, float>) {
+        // A plain decimal that white space ends within the bytes is all
+        // that "%f" takes there: converted where it stands.
+        scan::PlainDecimal d;
+        if (scan::plain_token(p, last, &d)) {
+            *out = scan::to_float(d);
+            return {d.end, EXACTSCAN_STORED};
+        }
+    }
     scan::NumberGrammar number(kind);
     number.feed(p, last);
     if (!number.done()) {
