@@ -19,13 +19,13 @@ int main()
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&, t] {
-            char expected[fixed3::longest + 8], got[fixed3::longest + 8];
+            char expected[common::print::longest + 8], got[common::print::longest + 8];
             for (std::uint64_t b = t; b < (std::uint64_t(1) << 32) && !differs; b += threads) {
                 const std::uint32_t bits = static_cast<std::uint32_t>(b);
                 float v;
                 std::memcpy(&v, &bits, sizeof v);
                 std::snprintf(expected, sizeof expected, "%.3f", static_cast<double>(v));
-                *fixed3::put(got, v) = '\0';
+                *common::print::put(got, v) = '\0';
                 if (std::strcmp(expected, got) != 0 && !differs.exchange(true))
                     std::printf("bits %08x: printf \"%s\", printer \"%s\"\n", bits, expected, got);
             }

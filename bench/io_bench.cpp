@@ -18,6 +18,9 @@
 #include "rows/reader.h"
 #include "token_count.h"
 
+using namespace exactscan;
+namespace print = common::print;
+
 namespace {
 
 constexpr int count = 1000000;
@@ -143,7 +146,7 @@ void BM_ConvertTokens(benchmark::State& state)
 {
     on_text(state, [](const char* p, const char* end, float* v, benchmark::State& s) {
         for (int k = 0; k < count; k += row) {
-            const scan::Run done = scan::convert_tokens(p, end, end, &v[k], row);
+            const numbers::Run done = numbers::convert_tokens(p, end, end, &v[k], row);
             if (done.count != row)
                 s.SkipWithError("a token not taken");
             p = done.end;
@@ -169,7 +172,7 @@ void BM_Reader(benchmark::State& state)
         lseek(t.fd, 0, SEEK_SET);
         std::FILE* in = fdopen(dup(t.fd), "r");
         {
-            scan::Reader reader(in);
+            rows::Reader reader(in);
             for (int k = 0; k < count; k += row)
                 reader.read_floats(&v[k], row);
         }
@@ -210,7 +213,7 @@ void BM_Printer(benchmark::State& state)
     const std::vector<float> v = values();
     std::FILE* out = std::fopen("/dev/null", "w");
     for (auto _ : state) {
-        fixed3::Printer printer(out);
+        print::Printer printer(out);
         for (int k = 0; k < count; ++k) {
             printer.value(v[k]);
             if (k % row == row - 1)

@@ -12,7 +12,7 @@
 int main()
 {
     static char buffer[1 << 20];
-    bytes::Input::enlarge_pipe(0);
+    exactscan::bytes::Input::enlarge_pipe(0);
     floor_scan::TokenCounter count;
     ssize_t got;
     while ((got = read(0, buffer, sizeof buffer)) > 0)

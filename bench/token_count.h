@@ -14,7 +14,7 @@ struct TokenCounter {
     std::size_t tokens = 0;
     unsigned before = 1; // the byte before the text counts as white space
 
-    void add(const char* p, std::size_t n) { tokens += bytes::count_edges(p, n, &before, bytes::Edge::Start); }
+    void add(const char* p, std::size_t n) { tokens += exactscan::bytes::count_edges(p, n, &before, exactscan::bytes::Edge::Start); }
 };
 
 } // namespace floor_scan

@@ -19,7 +19,7 @@ set(CMAKE_REQUIRED_INCLUDES ${FAST_FLOAT_INCLUDE} ${PROJECT_SOURCE_DIR}/exactsca
 set(CMAKE_REQUIRED_FLAGS -std=c++20)
 check_cxx_source_compiles("
 #include \"numbers/fast_float_internals.h\"
-int main() { float f = 0; return scan::detail::eisel_lemire(-3, 12345, false, &f) ? 0 : 1; }" FAST_FLOAT_INTERNALS)
+int main() { float f = 0; return exactscan::numbers::detail::eisel_lemire(-3, 12345, false, &f) ? 0 : 1; }" FAST_FLOAT_INTERNALS)
 unset(CMAKE_REQUIRED_INCLUDES)
 unset(CMAKE_REQUIRED_FLAGS)
 if(NOT FAST_FLOAT_INTERNALS)

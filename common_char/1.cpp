@@ -14,5 +14,5 @@ int main()
     if (!in.read(s, "first", "two words") || !in.read(t, "second", "a second word")) return 2;
     require(strlen(s) == strlen(t));
     std::puts(find_solution(s, t) != 0 ? "DA" : "NE");
-    return finish_output(stdout, stderr);
+    return common::run::finish_output(stdout, stderr);
 }

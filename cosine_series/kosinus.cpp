@@ -17,6 +17,8 @@
 #include "kernel/guard.h"
 #include "kernel/lanes.h"
 
+using namespace common;
+
 namespace {
 
 // c(k + 1) = (c(k) / (2k + 1)) / (2k + 2).  The counter is 64 bits wide
@@ -68,10 +70,10 @@ inline std::uint64_t creep_lanes(__m128& power, float step, std::uint64_t most, 
 
 extern "C" void Kosinus(int n, float* out, float x)
 {
-    guard::require_sse();
-    guard::SaveArea area;
-    guard::save(area);
-    guard::after_save(x);
+    kernel::require_sse();
+    kernel::SaveArea area;
+    kernel::save(area);
+    kernel::after_save(x);
 
     __m128 sum = _mm_setzero_ps();
     const float x2 = x * x;
@@ -155,6 +157,6 @@ extern "C" void Kosinus(int n, float* out, float x)
 
     // kraj: the store comes before the restore, which overwrites every
     // vector register.
-    *out = _mm_cvtss_f32(lanes::sum(sum));
-    guard::restore(area);
+    *out = _mm_cvtss_f32(kernel::sum_lanes(sum));
+    kernel::restore(area);
 }

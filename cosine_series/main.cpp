@@ -11,6 +11,9 @@
 #include "run/refusal.h"
 #include "sse_kernels.h"
 
+using namespace common;
+using namespace common::run;
+
 namespace {
 
 Refusal sum_series(std::FILE* in, std::FILE* out)
@@ -24,8 +27,8 @@ Refusal sum_series(std::FILE* in, std::FILE* out)
     if (reader == nullptr)
         return run::not_allocated(exactscan_reader_bytes());
     if (exactscan_read_float(reader, &x) != EXACTSCAN_STORED)
-        return counts::missing(reader, "standard input", "a real number x");
-    if (Refusal r = counts::read_count(reader, "standard input", "the term count n", false, &n))
+        return run::missing(reader, "standard input", "a real number x");
+    if (Refusal r = run::read_count(reader, "standard input", "the term count n", false, &n))
         return r;
     exactscan_give_back(reader); // the kernel may end the process
     Kosinus(n, &rezultat, x);
@@ -37,10 +40,10 @@ Refusal sum_series(std::FILE* in, std::FILE* out)
 
 // The run of cosine_series (drivers.h); it allocates only the reader's
 // buffer, and starts no thread.
-int cosine_series(std::FILE* in, std::FILE* out, std::FILE* err, const limits::Allowance&)
+int cosine_series(std::FILE* in, std::FILE* out, std::FILE* err, const system::Allowance&)
 {
     return exit_status(err, sum_series(in, out));
 }
 
 // The run uses none of the process's limits, which are not looked up.
-int main() { return cosine_series(stdin, stdout, stderr, limits::Allowance{}); }
+int main() { return cosine_series(stdin, stdout, stderr, system::Allowance{}); }

@@ -17,7 +17,7 @@ namespace hooks {
 
 inline constexpr unsigned long long memory = 4ull << 20; // the machine's, as the driver sees it
 
-inline limits::Allowance allowance() { return drive::machine(memory, 1); }
+inline common::system::Allowance allowance() { return drive::machine(memory, 1); }
 
 // A stream over bytes; one of no bytes reads as the empty file.
 inline std::FILE* open_bytes(const std::uint8_t* data, std::size_t size)

@@ -20,6 +20,8 @@
 
 #include "scan_outcomes.h"
 
+using namespace exactscan;
+
 namespace {
 
 using outcomes::Outcome;
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         table.push_back(&v);
     in = fdopen(file, "r");
     {
-        scan::Reader reader(in);
+        rows::Reader reader(in);
         reader.set_parallel(0, 2 + pattern % 5, 1 + data[0] % 9);
         reader.read_rows(rows::Rows{table.data(), count, 1, false});
     }

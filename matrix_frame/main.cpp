@@ -16,6 +16,9 @@
 #include "run/output.h"
 #include "run/refusal.h"
 
+using namespace common;
+using namespace common::run;
+
 extern "C" void frame(float** a, int n, int m, float** b);
 
 namespace {
@@ -23,14 +26,14 @@ namespace {
 // Every way out after the file opens returns here, so that the reader gives
 // it back just past what it consumed.  What is allocated is left to the
 // process's exit: frame may keep, change or free what it is handed.
-Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& may)
+Refusal hand_to_frame(std::FILE* in, std::FILE* out, const system::Allowance& may)
 {
     const run::Input input(in);
     exactscan_reader* const elements = input.reader();
     if (elements == nullptr)
         return run::not_allocated(exactscan_reader_bytes());
     int n = 0, m = 0;
-    if (Refusal r = counts::read_shape(elements, "in2", true, &n, &m))
+    if (Refusal r = run::read_shape(elements, "in2", true, &n, &m))
         return r;
     // Everything the run must have: the two matrices, the reader's buffer
     // and what the allocator keeps for itself.  The reader's threads, and
@@ -39,7 +42,7 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     const unsigned long long need = run::run_bytes(rows::size_sum(matrix, matrix));
     if (Refusal r = run::beyond(may.memory, "the two matrices", need))
         return r;
-    const long threads = limits::threads_within(may.memory, need, exactscan_thread_bytes(), may.processors);
+    const long threads = system::threads_within(may.memory, need, exactscan_thread_bytes(), may.processors);
 
     // read_rows stores 0.0 in a where no conversion stores; b is the zero
     // matrix that frame is promised.
@@ -63,8 +66,8 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const limits::Allowance& ma
     exactscan_give_back(elements); // frame may end the process
     frame(a.rows, n, m, b.rows);
 
-    fixed3::RowPrinter(out, b.rows, n, m,
-                       limits::threads_within(may.memory, need, fixed3::RowPrinter::thread_bytes, may.processors))
+    print::RowPrinter(out, b.rows, n, m,
+                       system::threads_within(may.memory, need, print::RowPrinter::thread_bytes, may.processors))
         .print();
     return flushed(out);
 }
@@ -74,7 +77,7 @@ std::FILE* open_for_reading(const char* name) { return std::fopen(name, "r"); }
 } // namespace
 
 // The run of matrix_frame (drivers.h).
-int matrix_frame(std::FILE* (*open)(const char* name), std::FILE* out, std::FILE* err, const limits::Allowance& may)
+int matrix_frame(std::FILE* (*open)(const char* name), std::FILE* out, std::FILE* err, const system::Allowance& may)
 {
     std::FILE* in = open("in2");
     if (in == nullptr)
@@ -82,4 +85,4 @@ int matrix_frame(std::FILE* (*open)(const char* name), std::FILE* out, std::FILE
     return exit_status(err, hand_to_frame(in, out, may));
 }
 
-int main() { return matrix_frame(open_for_reading, stdout, stderr, limits::this_process()); }
+int main() { return matrix_frame(open_for_reading, stdout, stderr, system::this_process()); }

@@ -10,11 +10,13 @@
 #include "kernel/guard.h"
 #include "kernel/lanes.h"
 
+using namespace common;
+
 extern "C" int MinUgao(int n, int m, const float* const* a, const float* x)
 {
-    guard::require_sse();
-    guard::SaveArea area;
-    guard::save(area);
+    kernel::require_sse();
+    kernel::SaveArea area;
+    kernel::save(area);
 
     float best = 0.0f;
     int result = 0;
@@ -48,8 +50,8 @@ extern "C" int MinUgao(int n, int m, const float* const* a, const float* x)
         // continue: one rsqrt of the product, not a product of two rsqrts,
         // so that P's overflow and underflow decide as they should.
         --remaining;
-        __m128 p = _mm_mul_ss(lanes::sum(row_sq), lanes::sum(vec_sq));
-        float value = _mm_cvtss_f32(_mm_mul_ss(lanes::sum(dot), _mm_rsqrt_ss(p)));
+        __m128 p = _mm_mul_ss(kernel::sum_lanes(row_sq), kernel::sum_lanes(vec_sq));
+        float value = _mm_cvtss_f32(_mm_mul_ss(kernel::sum_lanes(dot), _mm_rsqrt_ss(p)));
 
         // Ordered and strict: NaN never wins, and a tie keeps the upper row.
         if (best < value) { // swap
@@ -59,5 +61,5 @@ extern "C" int MinUgao(int n, int m, const float* const* a, const float* x)
     }
 
     // kraj
-    return guard::restore(area, result);
+    return kernel::restore(area, result);
 }

@@ -15,6 +15,9 @@
 #include "sse_kernels.h"
 #include "system/limits.h"
 
+using namespace common;
+using namespace common::run;
+
 namespace {
 
 // The rows of a and x as one table, x as its last row, as the input holds
@@ -33,21 +36,21 @@ struct Elements {
 
 // Every way out returns here, so that the reader gives a file on its input
 // back just past what it consumed.
-Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& may)
+Refusal find_min_angle(std::FILE* in, std::FILE* out, const system::Allowance& may)
 {
     const run::Input input(in);
     exactscan_reader* const reader = input.reader();
     if (reader == nullptr)
         return run::not_allocated(exactscan_reader_bytes());
     int n = 0, m = 0;
-    if (Refusal r = counts::read_shape(reader, "standard input", false, &n, &m))
+    if (Refusal r = run::read_shape(reader, "standard input", false, &n, &m))
         return r;
     // Everything the run must have: the rows, x, the reader's buffer and
     // what the allocator keeps for itself.  Threads take what is left.
     const unsigned long long need = run::run_bytes(rows::size_sum(rows::table_bytes(n, m), rows::row_bytes(m)));
     if (Refusal r = run::beyond(may.memory, "the matrix and the vector", need))
         return r;
-    const long threads = limits::threads_within(may.memory, need, exactscan_thread_bytes(), may.processors);
+    const long threads = system::threads_within(may.memory, need, exactscan_thread_bytes(), may.processors);
 
     // One "%f" conversion per element, in the input's order: the rows of a,
     // then x as one row more.  Where no conversion stores, 0.0.
@@ -73,9 +76,9 @@ Refusal find_min_angle(std::FILE* in, std::FILE* out, const limits::Allowance& m
 } // namespace
 
 // The run of min_angle (drivers.h).
-int min_angle(std::FILE* in, std::FILE* out, std::FILE* err, const limits::Allowance& may)
+int min_angle(std::FILE* in, std::FILE* out, std::FILE* err, const system::Allowance& may)
 {
     return exit_status(err, find_min_angle(in, out, may));
 }
 
-int main() { return min_angle(stdin, stdout, stderr, limits::this_process()); }
+int main() { return min_angle(stdin, stdout, stderr, system::this_process()); }

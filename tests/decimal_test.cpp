@@ -20,6 +20,8 @@
 #include "numbers/hex.h"
 #include "numbers/tokens.h"
 
+using namespace exactscan;
+
 namespace {
 
 std::uint32_t bits(float f)
@@ -39,7 +41,7 @@ TEST(EightDigits, StopsAtEveryByteThatIsNotADigit)
             text[length] = static_cast<char>(stop);
             std::memset(text + length + 1, '7', sizeof text - length - 1);
             std::uint64_t w = 42;
-            const int n = scan::eight_digits(text, &w);
+            const int n = numbers::eight_digits(text, &w);
             std::uint64_t expected = 42;
             for (int k = 0; k < length; ++k)
                 expected = expected * 10 + static_cast<unsigned>(text[k] - '0');
@@ -91,7 +93,7 @@ TEST(ShortTokens, ConvertAsFscanfReadsThemOrAreLeft)
             }
             std::string buffer = token + " 98765432109876543210987654321098765432109876543210987654321098765432109";
             float got = -7.25f;
-            const scan::Run run = scan::convert_tokens(buffer.data(), buffer.data() + token.size() + 1,
+            const numbers::Run run = numbers::convert_tokens(buffer.data(), buffer.data() + token.size() + 1,
                                                        buffer.data() + buffer.size(), &got, 1);
             if (run.count == 0) {
                 EXPECT_EQ(bits(-7.25f), bits(got)) << token << " is left, but something was stored";
@@ -121,7 +123,7 @@ TEST(WordDecimal, RandomShortTokensAgreeWithStrtof)
         const float expected = std::strtof(token.c_str(), &end);
         std::string buffer = token + "1234567890123456";
         float got = -7.25f;
-        if (scan::word_decimal(buffer.data(), token.size(), &got)) {
+        if (numbers::word_decimal(buffer.data(), token.size(), &got)) {
             ASSERT_EQ(token.c_str() + token.size(), end) << "taken, but strtof reads " << token << " otherwise";
             ASSERT_EQ(bits(expected), bits(got)) << token;
         }
@@ -131,7 +133,7 @@ TEST(WordDecimal, RandomShortTokensAgreeWithStrtof)
 void expect_strtof(const std::string& text)
 {
     std::string copy = text + " ";
-    const float got = scan::decimal_to_float(copy.data(), copy.data() + text.size());
+    const float got = numbers::decimal_to_float(copy.data(), copy.data() + text.size());
     char* end;
     const float expected = std::strtof(text.c_str(), &end);
     ASSERT_EQ(text.c_str() + text.size(), end) << "not a plain decimal: " << text;
@@ -254,7 +256,7 @@ TEST(DecimalToFloat, LongerThanAMebibyteGoesToStrtof)
 void expect_hex_as_strtof(const std::string& text)
 {
     const float want = std::strtof(text.c_str(), nullptr);
-    const float got = scan::hex_to_float(text.data(), text.data() + text.size());
+    const float got = numbers::hex_to_float(text.data(), text.data() + text.size());
     ASSERT_EQ(bits(want), bits(got)) << "hex_to_float(\"" << text << "\")";
 }
 
@@ -321,7 +323,7 @@ TEST(HexToFloat, CorrectlyRoundedWhereTheCLibraryIsNot)
     } cases[] = {{"0x1.000001p-150", 0x00000001}, {"0x1ac4801p-161", 0x00001ac5}, {"0x258e802p-161", 0x0000258f},
                  {"0xa285428p-155", 0x0028a151}, {"-0x1.000001p-150", 0x80000001}};
     for (const auto& c : cases) {
-        const float got = scan::hex_to_float(c.text, c.text + std::strlen(c.text));
+        const float got = numbers::hex_to_float(c.text, c.text + std::strlen(c.text));
         EXPECT_EQ(c.bits, bits(got)) << c.text;
     }
 }
@@ -338,7 +340,7 @@ TEST(HexToFloat, TwentyFiveBitSignificandsBelowTheNormalRangeAsTheirDoublesRound
         const int exponent = -150 - static_cast<int>(random() % 25); // 2^-150 to 2^-125
         std::snprintf(text, sizeof text, "0x%xp%d", m, exponent);
         const float want = static_cast<float>(std::strtod(text, nullptr));
-        const float got = scan::hex_to_float(text, text + std::strlen(text));
+        const float got = numbers::hex_to_float(text, text + std::strlen(text));
         ASSERT_EQ(bits(want), bits(got)) << text;
     }
 }
@@ -350,7 +352,7 @@ TEST(DecimalToLong, AsStrtolGivesIt)
                              "-9223372036854775809", "99999999999999999999", "-99999999999999999999",
                              "000000000000000000000000000012"}) {
         errno = 0;
-        EXPECT_EQ(std::strtol(text, nullptr, 10), scan::decimal_to_long(text, text + std::strlen(text))) << text;
+        EXPECT_EQ(std::strtol(text, nullptr, 10), numbers::decimal_to_long(text, text + std::strlen(text))) << text;
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include "print/fixed3.h"
 
+using namespace common;
+
 namespace {
 
 float from_bits(std::uint32_t b)
@@ -22,9 +24,9 @@ float from_bits(std::uint32_t b)
 
 void expect_printf(float v)
 {
-    char expected[fixed3::longest + 8], got[fixed3::longest + 8];
+    char expected[print::longest + 8], got[print::longest + 8];
     std::snprintf(expected, sizeof expected, "%.3f", static_cast<double>(v));
-    *fixed3::put(got, v) = '\0';
+    *print::put(got, v) = '\0';
     std::uint32_t b;
     std::memcpy(&b, &v, sizeof b);
     ASSERT_STREQ(expected, got) << "bits " << std::hex << b;
@@ -69,7 +71,7 @@ TEST(Fixed3, PrinterWritesValuesWithBlanksAndLines)
     size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
     {
-        fixed3::Printer printer(out);
+        print::Printer printer(out);
         for (int k = 0; k < 20000; ++k) {
             printer.value(static_cast<float>(k) * -0.37f);
             if (k % 7 == 6)

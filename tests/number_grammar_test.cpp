@@ -15,10 +15,12 @@
 #include "numbers/tokens.h"
 #include "numbers/grammar.h"
 
+using namespace exactscan;
+
 namespace {
 
-using scan::Conversion;
-using scan::NumberGrammar;
+using numbers::Conversion;
+using numbers::NumberGrammar;
 
 struct Source {
     const std::string* text;
@@ -63,7 +65,7 @@ ByFscanf by_fscanf(const std::string& text, Conversion kind)
 }
 
 // The length of a number that the grammar calls plain, 0 for any other.
-std::size_t plain(const NumberGrammar& g) { return g.outcome() == scan::Outcome::Plain ? g.taken() : 0; }
+std::size_t plain(const NumberGrammar& g) { return g.outcome() == numbers::Outcome::Plain ? g.taken() : 0; }
 
 // The grammar over `text`, fed in pieces of `piece` bytes, then the end.
 NumberGrammar by_grammar(const std::string& text, Conversion kind, std::size_t piece)
@@ -95,8 +97,8 @@ void expect_as_fscanf(const std::string& text, Conversion kind)
         // What the conversion comes to, converted as the reader converts it.
         ASSERT_EQ(expected.consumed, static_cast<long>(g.taken())) << conversion << " of \"" << text << "\"";
         float value = 0;
-        const bool stored = kind == Conversion::Float ? scan::float_of(g, text.data(), &value) == EXACTSCAN_STORED
-                                                      : g.outcome() == scan::Outcome::Plain;
+        const bool stored = kind == Conversion::Float ? numbers::float_of(g, text.data(), &value) == EXACTSCAN_STORED
+                                                      : g.outcome() == numbers::Outcome::Plain;
         ASSERT_EQ(expected.stored, stored) << conversion << " of \"" << text << "\"";
         if (stored && kind == Conversion::Float) {
             ASSERT_EQ(expected.bits, std::bit_cast<std::uint32_t>(value)) << "%f of \"" << text << "\"";

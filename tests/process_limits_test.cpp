@@ -12,6 +12,8 @@
 
 #include "system/limits.h"
 
+using namespace common;
+
 namespace {
 
 TEST(ProcessLimitsDeathTest, ThreadsFollowTheAffinityMask)
@@ -26,7 +28,7 @@ TEST(ProcessLimitsDeathTest, ThreadsFollowTheAffinityMask)
                     CPU_SET(k, &mask);
                 if (sched_setaffinity(0, sizeof mask, &mask) != 0)
                     std::exit(3);
-                std::exit(limits::usable_processors() == allowed ? 0 : 1);
+                std::exit(system::usable_processors() == allowed ? 0 : 1);
             },
             testing::ExitedWithCode(0), "")
             << allowed << " processors allowed";
@@ -42,7 +44,7 @@ TEST(ProcessLimitsDeathTest, MemoryNamesTheTightestLimit)
                 limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
                 if (setrlimit(resource, &limit) != 0)
                     std::exit(3);
-                const limits::Memory memory = limits::usable_memory();
+                const system::Memory memory = system::usable_memory();
                 const char* name = resource == RLIMIT_AS ? "that ulimit -v allows" : "that ulimit -d allows";
                 std::exit(memory.limit == limit.rlim_cur && memory.left < memory.limit && memory.left > 0 &&
                                   std::strcmp(memory.which, name) == 0

@@ -25,6 +25,8 @@
 #include "rows/reader.h"
 #include "scan_outcomes.h"
 
+using namespace exactscan;
+
 namespace {
 
 using outcomes::D;
@@ -158,7 +160,7 @@ std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::si
     std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, zeroed ? 0.0f : -7.25f));
     std::vector<float*> table = table_of(rows);
     {
-        scan::BasicReader<Reads> reader(in, chunk);
+        rows::BasicReader<Reads> reader(in, chunk);
         reader.set_parallel(0, threads, slice);
         long n, m;
         reader.read_long(&n);
@@ -525,7 +527,7 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
         Pipe pipe(text, 700, false, true);
         std::vector<std::vector<float>> rows(1000, std::vector<float>(3));
         std::vector<float*> table = table_of(rows);
-        scan::Reader reader(pipe.read_end(), 5);
+        rows::Reader reader(pipe.read_end(), 5);
         reader.set_parallel(0, 3, slice);
         long n, m;
         reader.read_long(&n);
@@ -573,7 +575,7 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeAfterAReadThatFilledAllItAskedFor)
     std::condition_variable released;
     bool done = false, held_too_long = false;
     {
-        scan::BasicReader<GatheringReads> reader(in, 5);
+        rows::BasicReader<GatheringReads> reader(in, 5);
         reader.set_parallel(0, 16);
         const std::size_t burst = static_cast<std::size_t>(fcntl(ends[0], F_GETPIPE_SZ));
         std::thread writer([&, fd = ends[1]] {
@@ -635,7 +637,7 @@ TEST(Reader, ThreadsReadAPipeWhoseFirstReadBroughtMoreThanTheirSlices)
     std::vector<float*> table = table_of(rows);
     unsigned threads = 0;
     {
-        scan::Reader reader(in);
+        rows::Reader reader(in);
         reader.set_parallel(0, 3);
         long counts[2];
         reader.read_long(&counts[0]);
@@ -666,7 +668,7 @@ TEST(Reader, EnlargesAPipeAsFarAsTheSystemAllows)
     }
     std::FILE* in = fdopen(ends[0], "r");
     {
-        scan::Reader reader(in);
+        rows::Reader reader(in);
         EXPECT_GE(fcntl(ends[0], F_GETPIPE_SZ), most);
     }
     std::fclose(in);
@@ -714,7 +716,7 @@ TEST(Reader, TheFirstEndOfAPipeEndsIt)
             std::vector<std::uint32_t> got(count);
             {
                 EndsOnce::ended = true; // no end before the counts
-                scan::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
+                rows::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
                 reader.set_parallel(0, 3, slice);
                 long n, m;
                 reader.read_long(&n);
@@ -763,7 +765,7 @@ TEST(Reader, TheEndThatTheThreadsReadAheadMetEndsTheOneReaderToo)
                 std::vector<float*> table = table_of(rows);
                 {
                     EndsOnce::ended = true; // no end before the counts
-                scan::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
+                rows::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
                     reader.set_parallel(0, 3, slice);
                     long n, m;
                     reader.read_long(&n);
@@ -951,7 +953,7 @@ TEST(Reader, EndlessTextCostsOneChunk)
                                     std::string(1 << 22, ' ') + "5", "1-" + std::string(1 << 22, '1')}) {
         std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
         {
-            scan::Reader reader(in, 4096);
+            rows::Reader reader(in, 4096);
             float f;
             for (int k = 0; k < 10; ++k)
                 reader.read_float(&f);
@@ -1001,7 +1003,7 @@ std::FILE* breaking_stream(const char* text, std::size_t good)
 TEST(Reader, ReadErrorAfterSomeInputIsAnErrorNotAnEnd)
 {
     std::FILE* in = breaking_stream("1 2 3 4", 4);
-    scan::Reader reader(in, 2);
+    rows::Reader reader(in, 2);
     float f[3] = {0, 0, 0};
     EXPECT_EQ(EXACTSCAN_STORED, reader.read_float(&f[0]));
     EXPECT_FALSE(reader.failed());
@@ -1020,7 +1022,7 @@ TEST(Reader, GivesAFileBackAndReadsOn)
     const std::string text = "1.5 2.5\n3.5 x" + std::string(3 << 20, ' ') + "4.5";
     const std::vector<Outcome> expected = by_fscanf(text, std::vector<Kind>(5, F));
     std::FILE* in = file_of(text);
-    scan::Reader reader(in, 4096);
+    rows::Reader reader(in, 4096);
     for (std::size_t k = 0; k < expected.size(); ++k) {
         float f = 0;
         const bool stored = reader.read_float(&f) == EXACTSCAN_STORED;
@@ -1035,7 +1037,7 @@ TEST(Reader, StandardInputThatIsADirectoryIsAnError)
 {
     std::FILE* in = std::fopen("/", "r");
     ASSERT_NE(nullptr, in);
-    scan::Reader reader(in);
+    rows::Reader reader(in);
     long d = 0;
     EXPECT_EQ(EXACTSCAN_ERROR, reader.read_long(&d));
     EXPECT_TRUE(reader.failed());

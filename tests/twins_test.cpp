@@ -16,6 +16,8 @@
 #include "numbers/digits.h"
 #include "numbers/tokens.h"
 
+using namespace exactscan;
+
 namespace {
 
 TEST(Twins, WhiteSpaceOfEveryByteAtEveryPlace)
@@ -74,7 +76,7 @@ TEST(Twins, EightDigitsBeforeEveryStoppingByte)
                 if (digits < 8)
                     text[digits] = static_cast<char>(stop);
                 std::uint64_t vector = trial, scalar = trial;
-                const int n = scan::eight_digits(text, &vector), m = scan::eight_digits_scalar(text, &scalar);
+                const int n = numbers::eight_digits(text, &vector), m = numbers::eight_digits_scalar(text, &scalar);
                 ASSERT_EQ(m, n) << digits << " digits before byte " << stop;
                 ASSERT_EQ(scalar, vector) << digits << " digits before byte " << stop;
             }
@@ -118,8 +120,8 @@ TEST(Twins, TokenBlocksAtEveryAlignment)
             const char* starts_before = end - random() % 100;
             const bool zero = trial % 2;
             std::vector<float> blocks(count, -7.25f), plain(count, -7.25f);
-            const scan::Run a = scan::convert_tokens<true>(p, starts_before, end, blocks.data(), count, zero);
-            const scan::Run b = scan::convert_tokens<false>(p, starts_before, end, plain.data(), count, zero);
+            const numbers::Run a = numbers::convert_tokens<true>(p, starts_before, end, blocks.data(), count, zero);
+            const numbers::Run b = numbers::convert_tokens<false>(p, starts_before, end, plain.data(), count, zero);
             ASSERT_EQ(b.count, a.count) << "trial " << trial << ", aligned " << align;
             ASSERT_EQ(b.end, a.end) << "trial " << trial << ", aligned " << align;
             if (a.count < count) {

@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-namespace guard {
+namespace common::kernel {
 
 struct alignas(16) SaveArea {
     unsigned char bytes[512];
@@ -67,4 +67,4 @@ template <typename T>
     restore(area, 0);
 }
 
-} // namespace guard
+} // namespace common::kernel

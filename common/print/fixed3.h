@@ -20,7 +20,7 @@
 #include "system/limits.h"
 #include "system/team.h"
 
-namespace fixed3 {
+namespace common::print {
 
 // Room enough for the longest: "-340282346638528859811704183484516925440.000".
 constexpr int longest = 48;
@@ -215,11 +215,11 @@ public:
     static constexpr long share_values = 16384;
     // What each thread beyond this one takes: its share's text and stack.
     static constexpr unsigned long long thread_bytes =
-        share_values * (longest + 1) + share_values + limits::thread_stack + limits::stack_guard;
+        share_values * (longest + 1) + share_values + system::thread_stack + system::stack_guard;
 
     void print()
     {
-        const long threads = processors_ > long(team::most) ? long(team::most) : processors_;
+        const long threads = processors_ > long(system::most_threads) ? long(system::most_threads) : processors_;
         // Few values, or rows too long to share out, go value by value, as
         // does everything when there is no memory for the shares.
         Round* round = nullptr;
@@ -254,8 +254,8 @@ private:
         long written = 0;
         int error = 0; // why the first write that failed failed
         pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-        pthread_cond_t turn[team::most];
-        team::Team team;
+        pthread_cond_t turn[system::most_threads];
+        system::Team team;
 
         Round()
         {
@@ -305,7 +305,7 @@ private:
             const char* const end = text != nullptr ? p.format(text, first, last) : nullptr;
             pthread_mutex_lock(&round.lock);
             while (round.written != k)
-                pthread_cond_wait(&round.turn[k % team::most], &round.lock);
+                pthread_cond_wait(&round.turn[k % system::most_threads], &round.lock);
             pthread_mutex_unlock(&round.lock);
             if (text != nullptr)
                 std::fwrite(text, 1, static_cast<std::size_t>(end - text), p.out_);
@@ -317,7 +317,7 @@ private:
                 round.error = errno != 0 ? errno : EIO;
             pthread_mutex_lock(&round.lock);
             round.written = k + 1;
-            pthread_cond_signal(&round.turn[(k + 1) % team::most]);
+            pthread_cond_signal(&round.turn[(k + 1) % system::most_threads]);
             pthread_mutex_unlock(&round.lock);
         }
         std::free(text);
@@ -331,4 +331,4 @@ private:
     long processors_;
 };
 
-} // namespace fixed3
+} // namespace common::print

@@ -13,7 +13,7 @@
 
 #include "system/team.h"
 
-namespace rows {
+namespace common::rows {
 
 // Sizes saturate rather than wrap, so that no declared matrix, however
 // large, passes for a small one.
@@ -145,10 +145,10 @@ inline void prepare_heap(unsigned long long bytes, long fillers)
         if (begin < end)
             madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
         const unsigned helpers =
-            fillers <= 1 ? 0u : fillers > long(team::most) ? team::most - 1 : static_cast<unsigned>(fillers - 1);
+            fillers <= 1 ? 0u : fillers > long(system::most_threads) ? system::most_threads - 1 : static_cast<unsigned>(fillers - 1);
         const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block);
         detail::Touch touch{first & ~(huge_page - 1), first, first + static_cast<std::size_t>(bytes), 0};
-        team::Team team;
+        system::Team team;
         team.start(helpers, detail::touch_member, &touch);
         detail::touch_pieces(&touch);
         team.join_all();
@@ -185,4 +185,4 @@ inline Table table(std::size_t n, std::size_t m, bool zero_filled, long fillers,
 // As many rows as a count says: a count below zero counts as zero.
 inline std::size_t count_of(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
-} // namespace rows
+} // namespace common::rows

@@ -11,7 +11,7 @@
 #include "exactscan.h"
 #include "run/refusal.h"
 
-namespace counts {
+namespace common::run {
 
 // What stood where the reader's last conversion began, as a message shows
 // it: quoted, cut after 24 bytes, with any byte that is not printable
@@ -79,4 +79,4 @@ inline Refusal read_shape(exactscan_reader* in, const char* source, bool negativ
     return read_count(in, source, "the column count m", negative_allowed, m);
 }
 
-} // namespace counts
+} // namespace common::run

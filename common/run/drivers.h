@@ -10,7 +10,7 @@
 
 #include "system/limits.h"
 
-int min_angle(std::FILE* in, std::FILE* out, std::FILE* err, const limits::Allowance& may);
-int cosine_series(std::FILE* in, std::FILE* out, std::FILE* err, const limits::Allowance& may);
+int min_angle(std::FILE* in, std::FILE* out, std::FILE* err, const common::system::Allowance& may);
+int cosine_series(std::FILE* in, std::FILE* out, std::FILE* err, const common::system::Allowance& may);
 int matrix_frame(std::FILE* (*open)(const char* name), std::FILE* out, std::FILE* err,
-                 const limits::Allowance& may);
+                 const common::system::Allowance& may);

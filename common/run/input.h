@@ -8,7 +8,7 @@
 
 #include "exactscan.h"
 
-namespace run {
+namespace common::run {
 
 class Input {
 public:
@@ -38,4 +38,4 @@ private:
     exactscan_reader* reader_;
 };
 
-} // namespace run
+} // namespace common::run

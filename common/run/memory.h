@@ -11,11 +11,11 @@
 #include "run/refusal.h"
 #include "system/limits.h"
 
-namespace run {
+namespace common::run {
 
 // All that a matrix run must have, given the bytes of its row tables: them,
 // the reader's buffer and what the allocator keeps for itself.  Threads
-// take only what is left (limits::threads_within).
+// take only what is left (system::threads_within).
 inline unsigned long long run_bytes(unsigned long long tables)
 {
     return rows::size_sum(tables, exactscan_reader_bytes() + rows::allocator_slack);
@@ -25,7 +25,7 @@ inline unsigned long long run_bytes(unsigned long long tables)
 // allocate (Linux overcommits) but get the process killed while it is
 // filled in, so it is refused before anything is allocated.  `bytes` is
 // all the run must have (rows::size_sum saturates it).
-inline Refusal beyond(const limits::Memory& memory, const char* what, unsigned long long bytes)
+inline Refusal beyond(const system::Memory& memory, const char* what, unsigned long long bytes)
 {
     if (memory.which == nullptr || bytes <= memory.left)
         return {};
@@ -43,4 +43,4 @@ inline Refusal not_allocated(unsigned long long bytes)
     return refusal("cannot allocate %llu bytes: %s", bytes, std::strerror(ENOMEM));
 }
 
-} // namespace run
+} // namespace common::run

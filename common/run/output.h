@@ -10,6 +10,8 @@
 
 #include "run/refusal.h"
 
+namespace common::run {
+
 inline Refusal flushed(std::FILE* out)
 {
     if (std::fflush(out) == 0 && !std::ferror(out))
@@ -21,3 +23,5 @@ inline Refusal flushed(std::FILE* out)
 // The exit status of a program's last step: 0, or 2 after one line on
 // `err`.
 inline int finish_output(std::FILE* out, std::FILE* err) { return exit_status(err, flushed(out)); }
+
+} // namespace common::run

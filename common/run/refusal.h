@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace common::run {
+
 struct Refusal {
     char text[192] = ""; // empty: nothing is refused
 
@@ -34,3 +36,5 @@ inline int exit_status(std::FILE* err, const Refusal& r)
     std::fprintf(err, "%s: %s\n", program_invocation_short_name, r.text);
     return 2;
 }
+
+} // namespace common::run

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace limits {
+namespace common::system {
 
 // The control group files that name a limit: for cgroup v2 (`v2_file` in
 // the unified hierarchy) and for v1 (`v1_file` in the hierarchy of
@@ -200,4 +200,4 @@ inline int start_thread(pthread_t* id, void* (*work)(void*), void* argument)
     return started;
 }
 
-} // namespace limits
+} // namespace common::system

@@ -8,9 +8,9 @@
 
 #include "system/limits.h"
 
-namespace team {
+namespace common::system {
 
-constexpr unsigned most = 64;
+constexpr unsigned most_threads = 64;
 
 class Team {
 public:
@@ -22,7 +22,7 @@ public:
     Team& operator=(const Team&) = delete;
     ~Team() { join_all(); }
 
-    // Starts up to `wanted` members (no more than `most`), each running
+    // Starts up to `wanted` members (no more than most_threads), each running
     // work(argument, its number); stops at the first that cannot start.
     // Returns how many started: the members from there on are the
     // caller's to do, or to do without.
@@ -31,10 +31,10 @@ public:
         join_all();
         work_ = work;
         argument_ = argument;
-        for (started_ = 0; started_ < wanted && started_ < most; ++started_) {
+        for (started_ = 0; started_ < wanted && started_ < most_threads; ++started_) {
             Member& m = members_[started_];
             m = {this, started_, {}, false};
-            if (limits::start_thread(&m.id, run, &m) != 0)
+            if (start_thread(&m.id, run, &m) != 0)
                 break;
             m.running = true;
         }
@@ -74,7 +74,7 @@ private:
     Work work_ = nullptr;
     void* argument_ = nullptr;
     unsigned started_ = 0;
-    Member members_[most];
+    Member members_[most_threads];
 };
 
-} // namespace team
+} // namespace common::system

@@ -11,9 +11,11 @@
 #include "numbers/grammar.h"
 #include "numbers/tokens.h"
 
+using namespace exactscan;
+
 namespace {
 
-using scan::Conversion;
+using numbers::Conversion;
 
 // The conversion of `kind` at first: where it ends and what it comes to,
 // its value in *out where it stores one.
@@ -28,13 +30,13 @@ exactscan_result convert(const char* first, const char* last, bool at_end, Conve
     if constexpr (std::is_same_v<Value, float>) {
         // A plain decimal that white space ends within the bytes is all
         // that "%f" takes there: converted where it stands.
-        scan::PlainDecimal d;
-        if (scan::plain_token(p, last, &d)) {
-            *out = scan::to_float(d);
+        numbers::PlainDecimal d;
+        if (numbers::plain_token(p, last, &d)) {
+            *out = numbers::to_float(d);
             return {d.end, EXACTSCAN_STORED};
         }
     }
-    scan::NumberGrammar number(kind);
+    numbers::NumberGrammar number(kind);
     number.feed(p, last);
     if (!number.done()) {
         if (!at_end)
@@ -44,13 +46,13 @@ exactscan_result convert(const char* first, const char* last, bool at_end, Conve
     const char* const end = p + number.taken();
     if constexpr (std::is_same_v<Value, long>) {
         // "%d" stores plain decimals alone.
-        if (number.outcome() != scan::Outcome::Plain)
+        if (number.outcome() != numbers::Outcome::Plain)
             return {end, EXACTSCAN_NO_MATCH};
-        *out = scan::decimal_to_long(p, end);
+        *out = numbers::decimal_to_long(p, end);
         return {end, EXACTSCAN_STORED};
     } else {
         float value = 0;
-        const exactscan_status status = scan::float_of(number, p, &value);
+        const exactscan_status status = numbers::float_of(number, p, &value);
         if (status == EXACTSCAN_STORED)
             *out = value;
         return {end, status};

@@ -7,6 +7,8 @@
 #include "rows/rows.h"
 #include "system/limits.h"
 
+using namespace exactscan;
+
 namespace {
 
 // The threads, the caller's among them: as many as the options allow, one
@@ -16,17 +18,17 @@ long threads_for(const exactscan_options& o)
 {
     if (o.threads == 1)
         return 1;
-    const long processors = o.threads != 0 ? static_cast<long>(o.threads) : limits::usable_processors();
-    limits::Memory memory = limits::usable_memory();
+    const long processors = o.threads != 0 ? static_cast<long>(o.threads) : common::system::usable_processors();
+    common::system::Memory memory = common::system::usable_memory();
     if (o.memory != 0 && o.memory < memory.left)
         memory.left = o.memory;
-    return limits::threads_within(memory, scan::Reader::own_bytes, scan::Reader::thread_bytes, processors);
+    return common::system::threads_within(memory, rows::Reader::own_bytes, rows::Reader::thread_bytes, processors);
 }
 
 exactscan_many read_many(exactscan_reader* reader, float* const* rows, size_t n, size_t m, int zeroed,
                          const exactscan_options* options)
 {
-    scan::Reader& r = reader->reader;
+    rows::Reader& r = reader->reader;
     r.use_processors(threads_for(options != nullptr ? *options : reader->options));
     const unsigned threads = r.read_rows(rows::Rows{rows, n, m, zeroed != 0});
     return {r.failed() ? r.error() : 0, threads};
@@ -49,5 +51,5 @@ extern "C" exactscan_many exactscan_read_array(exactscan_reader* reader, float* 
     return read_many(reader, row, count > 0 ? 1 : 0, count, zeroed, options);
 }
 
-extern "C" unsigned long long exactscan_reader_bytes(void) { return scan::Reader::own_bytes; }
-extern "C" unsigned long long exactscan_thread_bytes(void) { return scan::Reader::thread_bytes; }
+extern "C" unsigned long long exactscan_reader_bytes(void) { return rows::Reader::own_bytes; }
+extern "C" unsigned long long exactscan_thread_bytes(void) { return rows::Reader::thread_bytes; }

@@ -9,6 +9,8 @@
 #include "errno_kept.h"
 #include "reader_state.h"
 
+using namespace exactscan;
+
 namespace {
 
 exactscan_options given(const exactscan_options* options) { return options != nullptr ? *options : exactscan_options{}; }
@@ -78,7 +80,7 @@ extern "C" size_t exactscan_last_text(const exactscan_reader* reader, char* text
 
 extern "C" exactscan_error exactscan_get_error(const exactscan_reader* reader)
 {
-    const scan::Reader& r = reader->reader;
+    const rows::Reader& r = reader->reader;
     if (!r.failed())
         return {0, 0, 0};
     return {r.error(), r.error_offset(), r.error_limit()};

@@ -8,10 +8,10 @@
 #include "rows/reader.h"
 
 struct exactscan_reader {
-    scan::Reader reader;
+    exactscan::rows::Reader reader;
     exactscan_options options;
 
-    exactscan_reader(std::FILE* file, int fd, const exactscan_options& o, const bytes::Opening& how)
+    exactscan_reader(std::FILE* file, int fd, const exactscan_options& o, const exactscan::bytes::Opening& how)
         : reader(file, fd, chunk_within(o.memory), how), options(o)
     {
     }
@@ -21,7 +21,7 @@ struct exactscan_reader {
     static std::size_t chunk_within(unsigned long long memory)
     {
         const unsigned long long most = memory / 4;
-        return memory == 0 || most >= scan::Reader::default_chunk ? scan::Reader::default_chunk
+        return memory == 0 || most >= exactscan::rows::Reader::default_chunk ? exactscan::rows::Reader::default_chunk
                : most > 0                                         ? static_cast<std::size_t>(most)
                                                                   : 1;
     }

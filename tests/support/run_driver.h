@@ -20,9 +20,9 @@ struct Run {
 
 // A machine of `memory` bytes and `processors` processors, whose runs free
 // what they allocate, as many runs in one process must.
-inline limits::Allowance machine(unsigned long long memory, long processors)
+inline common::system::Allowance machine(unsigned long long memory, long processors)
 {
-    limits::Memory physical;
+    common::system::Memory physical;
     physical.bound(memory, 0, "of this machine's memory");
     return {physical, processors, true};
 }

@@ -50,7 +50,7 @@ inline std::vector<Outcome> by_fscanf(std::FILE* in, const std::vector<Kind>& ki
 }
 
 // "%d" as scanf gives it: strtol's value narrowed to int.
-inline bool read_int(scan::Reader& reader, int* d)
+inline bool read_int(exactscan::rows::Reader& reader, int* d)
 {
     long l;
     if (reader.read_long(&l) != EXACTSCAN_STORED)
@@ -67,7 +67,7 @@ inline bool read_int(scan::Reader& reader, int* d)
 inline std::vector<Outcome> by_reader(std::FILE* in, const std::vector<Kind>& kinds, std::size_t chunk,
                                       bool* failed = nullptr, std::string* overreach = nullptr)
 {
-    scan::Reader reader(in, chunk);
+    exactscan::rows::Reader reader(in, chunk);
     unsigned long long conversions = 0;
     std::string first_overreach;
     std::vector<Outcome> v = each(
@@ -106,7 +106,7 @@ std::vector<Outcome> by_reader_rows(Open open, std::size_t count, std::size_t ro
         std::memcpy(&fill, &before[run], sizeof fill);
         got[run].assign(count, fill);
         std::FILE* in = open();
-        scan::Reader reader(in, chunk);
+        exactscan::rows::Reader reader(in, chunk);
         for (std::size_t k = 0; k < count; k += row) {
             const std::size_t n = std::min(row, count - k);
             reader.read_floats(&got[run][k], n);

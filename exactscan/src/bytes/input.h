@@ -14,7 +14,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace bytes {
+namespace exactscan::bytes {
 
 // The bytes that another reader of a stream read past where this one goes
 // on, handed back to it: from malloc, with at least one byte beyond them;
@@ -275,4 +275,4 @@ private:
     unsigned long long error_limit_ = 0, error_offset_ = 0;
 };
 
-} // namespace bytes
+} // namespace exactscan::bytes

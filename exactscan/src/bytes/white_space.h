@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace bytes {
+namespace exactscan::bytes {
 
 // isspace in the C locale, which the programs never leave: ' ', or '\t'
 // to '\r'.
@@ -117,4 +117,4 @@ inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, E
     return edges + count_edges_scalar(p + k, n - k, before, kind);
 }
 
-} // namespace bytes
+} // namespace exactscan::bytes

@@ -44,7 +44,7 @@
 #include "bytes/input.h"
 #include "bytes/white_space.h"
 
-namespace bytes {
+namespace exactscan::bytes {
 
 // How the windows read: a file with pread, [at, at + n) into buffer, fewer
 // bytes at the file's end, -1 on an error; a pipe with read, what it holds
@@ -295,4 +295,4 @@ private:
     Fill ahead_;
 };
 
-} // namespace bytes
+} // namespace exactscan::bytes

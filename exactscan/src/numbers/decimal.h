@@ -26,7 +26,7 @@
 #include "numbers/fast_float_internals.h"
 #include "numbers/status.h"
 
-namespace scan {
+namespace exactscan::numbers {
 
 // A plain decimal, "[+-]digits[.digits][(e|E)[+-]digits]" with a digit
 // before or after the point: digits × 10^exponent.  `many`: more than 19
@@ -178,4 +178,4 @@ inline long decimal_to_long(const char* first, const char* last)
     return negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
 }
 
-} // namespace scan
+} // namespace exactscan::numbers

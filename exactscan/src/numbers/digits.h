@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace scan {
+namespace exactscan::numbers {
 
 // 10^0 to 10^8, for appending up to eight digits to a number.
 inline constexpr std::uint64_t powers_of_ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -84,4 +84,4 @@ inline const char* digits(const char* p, const char* limit, std::uint64_t* w)
     return p;
 }
 
-} // namespace scan
+} // namespace exactscan::numbers

@@ -11,7 +11,7 @@
 
 #include <fast_float/fast_float.h>
 
-namespace scan::detail {
+namespace exactscan::numbers::detail {
 
 // The float nearest to digits × 10^exponent, negated when `negative`, in
 // *out; false when the method alone cannot decide (too close to a halfway
@@ -26,4 +26,4 @@ inline bool eisel_lemire(std::int64_t exponent, std::uint64_t digits, bool negat
     return true;
 }
 
-} // namespace scan::detail
+} // namespace exactscan::numbers::detail

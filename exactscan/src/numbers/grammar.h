@@ -16,7 +16,7 @@
 #include "bytes/white_space.h"
 #include "numbers/digits.h"
 
-namespace scan {
+namespace exactscan::numbers {
 
 enum class Conversion { Int, Float };
 
@@ -251,4 +251,4 @@ private:
     int matched_ = 0;
 };
 
-} // namespace scan
+} // namespace exactscan::numbers

@@ -13,7 +13,7 @@
 #include "numbers/digits.h"
 #include "numbers/specials.h"
 
-namespace scan {
+namespace exactscan::numbers {
 
 // The hex float [p, last), which begins [+-]0x, correctly rounded: its
 // digits (with a point among them), then a binary exponent, where a "p"
@@ -68,4 +68,4 @@ inline float hex_to_float(const char* p, const char* last)
     return std::bit_cast<float>(sign | (bits >= infinity_bits ? infinity_bits : static_cast<std::uint32_t>(bits)));
 }
 
-} // namespace scan
+} // namespace exactscan::numbers

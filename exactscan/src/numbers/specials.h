@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace scan {
+namespace exactscan::numbers {
 
 constexpr std::uint32_t infinity_bits = 0x7f800000u, nan_bits = 0x7fc00000u;
 
@@ -14,4 +14,4 @@ inline float special(bool nan, bool negative)
     return std::bit_cast<float>((nan ? nan_bits : infinity_bits) | std::uint32_t(negative) << 31);
 }
 
-} // namespace scan
+} // namespace exactscan::numbers

@@ -11,9 +11,9 @@
 
 #include "exactscan.h"
 
-namespace scan {
+namespace exactscan::numbers {
 
 using Result = exactscan_result;
 using Status = exactscan_status;
 
-} // namespace scan
+} // namespace exactscan::numbers

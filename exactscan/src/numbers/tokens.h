@@ -17,7 +17,7 @@
 #include "numbers/specials.h"
 #include "numbers/status.h"
 
-namespace scan {
+namespace exactscan::numbers {
 
 // What "%f" stores for the bytes [first, first + g.taken()) of a
 // conversion whose grammar g is done: EXACTSCAN_STORED, with the value in
@@ -271,4 +271,4 @@ template <bool blocks = true>
     return {k, last, first, unstored};
 }
 
-} // namespace scan
+} // namespace exactscan::numbers

@@ -40,7 +40,7 @@
 #include "system/limits.h"
 #include "system/team.h"
 
-namespace rows {
+namespace exactscan::rows {
 
 constexpr std::size_t default_slice = std::size_t(128) << 10;
 
@@ -51,7 +51,7 @@ static_assert(2 * bytes::PipeWindows<>::slices_per_thread == slices_of_memory);
 
 namespace detail {
 
-constexpr unsigned most_slices = team::most * slices_of_memory;
+constexpr unsigned most_slices = common::system::most_threads * slices_of_memory;
 
 // A moment's pause in a loop that waits for another thread: the
 // processor's hint where it has one.
@@ -120,7 +120,7 @@ struct Shared {
     unsigned char taken[2][most_slices] = {};
     Barrier barrier;
     Slice slice_of[most_slices];
-    team::Team team;
+    common::system::Team team;
 
     template <typename... Arguments>
     Shared(const Rows& t, std::size_t n, std::size_t size, off_t begin, Arguments&&... arguments)
@@ -193,7 +193,7 @@ inline void convert_slice(const Rows& table, const Slices& s, Slice& mine, const
     bool complete = true;
     while (k < last) {
         const std::size_t want = columns - column < last - k ? columns - column : last - k;
-        const scan::Run done = scan::convert_tokens(p, mine_end, end, rows[row] + column, want, true);
+        const numbers::Run done = numbers::convert_tokens(p, mine_end, end, rows[row] + column, want, true);
         k += done.count;
         if ((column += done.count) == columns)
             column = 0, ++row;
@@ -288,8 +288,8 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, unsigne
 {
     using State = detail::Shared<Windows>;
     Handed nothing{{0, from, 0, 0}, {}};
-    if (threads > team::most)
-        threads = team::most;
+    if (threads > common::system::most_threads)
+        threads = common::system::most_threads;
     if (threads < 2 || slice == 0)
         return nothing;
     // Off the stack, which may be small, and on the cache lines that the
@@ -331,8 +331,8 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, unsigne
 // much again for what a pipe's reading hands back to the one reader (or
 // for a file's window, which needs only the one), its stack, and the
 // shared state, counted once a thread.
-constexpr unsigned long long thread_bytes = 2ull * slices_of_memory * default_slice + limits::thread_stack +
-                                            limits::stack_guard + sizeof(detail::Shared<bytes::PipeWindows<>>);
+constexpr unsigned long long thread_bytes = 2ull * slices_of_memory * default_slice + common::system::thread_stack +
+                                            common::system::stack_guard + sizeof(detail::Shared<bytes::PipeWindows<>>);
 
 // The table's rows from a regular file, `from` up to `file_end`.
 template <typename Reads = bytes::SystemReads>
@@ -367,4 +367,4 @@ Handed fill_from_pipe(const Rows& table, std::size_t count, int fd, off_t from, 
                                      });
 }
 
-} // namespace rows
+} // namespace exactscan::rows

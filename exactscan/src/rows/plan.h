@@ -12,7 +12,7 @@
 
 #include "bytes/white_space.h"
 
-namespace rows::detail {
+namespace exactscan::rows::detail {
 
 // Where the one reader goes on: the first element it converts, the input
 // offset it converts it from, an error of the input met on the way, and
@@ -176,4 +176,4 @@ inline Decision decide(const Slices& s, const Window& w, const Plan& plan, std::
     return {Decision::Then::OneReader, 0, {element, end, 0, element}};
 }
 
-} // namespace rows::detail
+} // namespace exactscan::rows::detail

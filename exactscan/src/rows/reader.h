@@ -25,7 +25,12 @@
 #include "rows/parallel.h"
 #include "rows/rows.h"
 
-namespace scan {
+namespace exactscan::rows {
+
+// What the one reader takes from the conversions it makes.
+using numbers::Conversion;
+using numbers::Run;
+using numbers::Status;
 
 // `Reads` is how the threads read a file or a pipe (bytes/windows.h).
 template <typename Reads = bytes::SystemReads>
@@ -66,7 +71,7 @@ public:
         std::size_t k = 0, stored = 0;
         while (k < count && !dry_) {
             const char* const from = input_.cursor();
-            const Run done = convert_tokens(from, input_.limit(), input_.limit(), out + k, count - k);
+            const Run done = numbers::convert_tokens(from, input_.limit(), input_.limit(), out + k, count - k);
             // Each conversion looked at the white space after its number too,
             // which the next one looks at again.
             scanned_ += static_cast<unsigned long long>(done.end - from) + done.count;
@@ -271,7 +276,7 @@ private:
         last_start_ = offset();
         if (!any)
             return ended();
-        NumberGrammar number(kind);
+        numbers::NumberGrammar number(kind);
         std::size_t seen = 0; // from the cursor, which a refill moves
         for (;;) {
             const char* from = input_.cursor() + seen;
@@ -293,15 +298,15 @@ private:
         char* const last = first + number.taken();
         input_.consume_to(last);
         bool stored = true;
-        if (number.outcome() == Outcome::Plain) {
+        if (number.outcome() == numbers::Outcome::Plain) {
             if (kind == Conversion::Float)
-                *static_cast<float*>(out) = decimal_to_float(first, last);
+                *static_cast<float*>(out) = numbers::decimal_to_float(first, last);
             else
-                *static_cast<long*>(out) = decimal_to_long(first, last);
+                *static_cast<long*>(out) = numbers::decimal_to_long(first, last);
         } else if (kind == Conversion::Int) {
             stored = false; // "%d" stores plain decimals alone
         } else {
-            stored = float_of(number, first, static_cast<float*>(out)) == EXACTSCAN_STORED;
+            stored = numbers::float_of(number, first, static_cast<float*>(out)) == EXACTSCAN_STORED;
         }
         if (!stored && last == first)
             stuck_at(kind) = offset();
@@ -345,4 +350,4 @@ private:
 
 using Reader = BasicReader<>;
 
-} // namespace scan
+} // namespace exactscan::rows

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace rows {
+namespace exactscan::rows {
 
 struct Rows {
     float* const* rows = nullptr;
@@ -13,4 +13,4 @@ struct Rows {
     bool zeroed = false;
 };
 
-} // namespace rows
+} // namespace exactscan::rows
