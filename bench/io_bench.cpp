@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "print/fixed3.h"
+#include "print/printer.h"
 #include "rows/reader.h"
 #include "token_count.h"
 

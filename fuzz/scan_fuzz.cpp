@@ -103,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in = fdopen(file, "r");
     {
         rows::Reader reader(in);
-        reader.set_parallel(0, 2 + pattern % 5, 1 + data[0] % 9);
-        reader.read_rows(rows::Rows{table.data(), count, 1, false});
+        reader.read_rows(rows::Rows{table.data(), count, 1, false}, rows::Policy::forced(2 + pattern % 5, 1 + data[0] % 9));
     }
     for (std::size_t k = 0; k < count; ++k) {
         std::uint32_t bits;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "exactscan.h"
-#include "print/fixed3.h"
+#include "print/row_printer.h"
 #include "rows/table.h"
 #include "run/counts.h"
 #include "run/drivers.h"
@@ -66,10 +66,11 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const system::Allowance& ma
     exactscan_give_back(elements); // frame may end the process
     frame(a.rows, n, m, b.rows);
 
-    print::RowPrinter(out, b.rows, n, m,
-                       system::threads_within(may.memory, need, print::RowPrinter::thread_bytes, may.processors))
-        .print();
-    return flushed(out);
+    const int error =
+        print::RowPrinter(out, b.rows, n, m,
+                          system::threads_within(may.memory, need, print::RowPrinter::thread_bytes, may.processors))
+            .print();
+    return flushed(out, error);
 }
 
 std::FILE* open_for_reading(const char* name) { return std::fopen(name, "r"); }

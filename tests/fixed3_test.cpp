@@ -10,6 +10,7 @@
 #include <string>
 
 #include "print/fixed3.h"
+#include "print/printer.h"
 
 using namespace common;
 

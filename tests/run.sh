@@ -85,13 +85,13 @@ CC=clang CXX=clang++ build "$root/build-sanitize" -DBUILD_TESTING=ON -DBUILD_BEN
     -DSANITIZE=ON -DFUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 stage sanitizers "$root/build-sanitize"
 
-threaded='scan_test min_angle_test matrix_frame_test drivers_alike_test'
+threaded='scan_test exactscan_test min_angle_test matrix_frame_test drivers_alike_test'
 # shellcheck disable=SC2086 # the targets are words
 CC=clang CXX=clang++ build "$root/build-threads" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DSANITIZERS=thread -- --target $threaded
 stage threads "$root/build-threads" -R "^(${threaded// /|})\\."
 
-reader_tests='scan_test min_angle_test matrix_frame_test drivers_test fixed3_test decimal_test number_grammar_test twins_test drivers_alike_test'
+reader_tests='scan_test exactscan_test min_angle_test matrix_frame_test drivers_test fixed3_test decimal_test number_grammar_test twins_test drivers_alike_test'
 # shellcheck disable=SC2086 # the targets are words
 CC=gcc CXX=g++ build "$root/build-undefined" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DSANITIZERS=undefined,alignment -- --target $reader_tests

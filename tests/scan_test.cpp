@@ -161,11 +161,10 @@ std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::si
     std::vector<float*> table = table_of(rows);
     {
         rows::BasicReader<Reads> reader(in, chunk);
-        reader.set_parallel(0, threads, slice);
         long n, m;
         reader.read_long(&n);
         reader.read_long(&m);
-        reader.read_rows(rows::Rows{table.data(), rows.size(), columns, zeroed});
+        reader.read_rows(rows::Rows{table.data(), rows.size(), columns, zeroed}, rows::Policy::forced(threads, slice));
         EXPECT_FALSE(reader.failed());
         if (offset != nullptr)
             *offset = static_cast<long>(reader.offset());
@@ -528,11 +527,10 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeThanTheElements)
         std::vector<std::vector<float>> rows(1000, std::vector<float>(3));
         std::vector<float*> table = table_of(rows);
         rows::Reader reader(pipe.read_end(), 5);
-        reader.set_parallel(0, 3, slice);
         long n, m;
         reader.read_long(&n);
         reader.read_long(&m);
-        reader.read_rows(rows::Rows{table.data(), rows.size(), 3, true});
+        reader.read_rows(rows::Rows{table.data(), rows.size(), 3, true}, rows::Policy::forced(3, slice));
         EXPECT_FALSE(pipe.held_too_long()) << "slices of " << slice << ": waited for the writer to close the pipe";
         EXPECT_EQ(89.0f, rows[999][2]);
     }
@@ -576,7 +574,6 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeAfterAReadThatFilledAllItAskedFor)
     bool done = false, held_too_long = false;
     {
         rows::BasicReader<GatheringReads> reader(in, 5);
-        reader.set_parallel(0, 16);
         const std::size_t burst = static_cast<std::size_t>(fcntl(ends[0], F_GETPIPE_SZ));
         std::thread writer([&, fd = ends[1]] {
             std::string first = std::to_string(n) + " " + std::to_string(m) + "\n";
@@ -596,7 +593,7 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeAfterAReadThatFilledAllItAskedFor)
         long counts[2];
         reader.read_long(&counts[0]);
         reader.read_long(&counts[1]);
-        reader.read_rows(rows::Rows{table.data(), n, m, false});
+        reader.read_rows(rows::Rows{table.data(), n, m, false}, rows::Policy::forced(16));
         {
             std::lock_guard<std::mutex> lock(mutex);
             done = true;
@@ -638,12 +635,11 @@ TEST(Reader, ThreadsReadAPipeWhoseFirstReadBroughtMoreThanTheirSlices)
     unsigned threads = 0;
     {
         rows::Reader reader(in);
-        reader.set_parallel(0, 3);
         long counts[2];
         reader.read_long(&counts[0]);
         reader.read_long(&counts[1]);
         EXPECT_GT(reader.taken(), 4 * rows::default_slice) << "the first read brought less than four slices";
-        threads = reader.read_rows(rows::Rows{table.data(), n, m, false});
+        threads = reader.read_rows(rows::Rows{table.data(), n, m, false}, rows::Policy::forced(3));
         EXPECT_FALSE(reader.failed());
     }
     writer.join();
@@ -717,14 +713,13 @@ TEST(Reader, TheFirstEndOfAPipeEndsIt)
             {
                 EndsOnce::ended = true; // no end before the counts
                 rows::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
-                reader.set_parallel(0, 3, slice);
                 long n, m;
                 reader.read_long(&n);
                 reader.read_long(&m);
                 EndsOnce::after = cut - reader.taken();
                 EndsOnce::delivered = 0;
                 EndsOnce::ended = false;
-                reader.read_rows(rows::Rows{table.data(), rows.size(), 3, false});
+                reader.read_rows(rows::Rows{table.data(), rows.size(), 3, false}, rows::Policy::forced(3, slice));
                 EXPECT_FALSE(reader.failed());
                 EXPECT_LE(reader.taken(), cut) << "read past the end";
             }
@@ -766,14 +761,13 @@ TEST(Reader, TheEndThatTheThreadsReadAheadMetEndsTheOneReaderToo)
                 {
                     EndsOnce::ended = true; // no end before the counts
                 rows::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
-                    reader.set_parallel(0, 3, slice);
                     long n, m;
                     reader.read_long(&n);
                     reader.read_long(&m);
                     EndsOnce::after = cut - reader.taken();
                     EndsOnce::delivered = 0;
                     EndsOnce::ended = false;
-                    reader.read_rows(rows::Rows{table.data(), rows.size(), 3, false});
+                    reader.read_rows(rows::Rows{table.data(), rows.size(), 3, false}, rows::Policy::forced(3, slice));
                     EXPECT_FALSE(reader.failed());
                     EXPECT_LE(reader.taken(), cut) << "read past the end";
                 }
@@ -1003,15 +997,17 @@ std::FILE* breaking_stream(const char* text, std::size_t good)
 TEST(Reader, ReadErrorAfterSomeInputIsAnErrorNotAnEnd)
 {
     std::FILE* in = breaking_stream("1 2 3 4", 4);
-    rows::Reader reader(in, 2);
-    float f[3] = {0, 0, 0};
-    EXPECT_EQ(EXACTSCAN_STORED, reader.read_float(&f[0]));
-    EXPECT_FALSE(reader.failed());
-    reader.read_float(&f[1]);
-    EXPECT_EQ(EXACTSCAN_ERROR, reader.read_float(&f[2]));
-    EXPECT_TRUE(reader.failed());
-    EXPECT_EQ(EIO, reader.error());
-    EXPECT_EQ(1.0f, f[0]);
+    {
+        rows::Reader reader(in, 2);
+        float f[3] = {0, 0, 0};
+        EXPECT_EQ(EXACTSCAN_STORED, reader.read_float(&f[0]));
+        EXPECT_FALSE(reader.failed());
+        reader.read_float(&f[1]);
+        EXPECT_EQ(EXACTSCAN_ERROR, reader.read_float(&f[2]));
+        EXPECT_TRUE(reader.failed());
+        EXPECT_EQ(EIO, reader.error());
+        EXPECT_EQ(1.0f, f[0]);
+    }
     std::fclose(in);
 }
 
@@ -1022,13 +1018,15 @@ TEST(Reader, GivesAFileBackAndReadsOn)
     const std::string text = "1.5 2.5\n3.5 x" + std::string(3 << 20, ' ') + "4.5";
     const std::vector<Outcome> expected = by_fscanf(text, std::vector<Kind>(5, F));
     std::FILE* in = file_of(text);
-    rows::Reader reader(in, 4096);
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        float f = 0;
-        const bool stored = reader.read_float(&f) == EXACTSCAN_STORED;
-        reader.give_back();
-        EXPECT_EQ(expected[k].stored, stored) << k;
-        EXPECT_EQ(expected[k].at, lseek(fileno(in), 0, SEEK_CUR)) << k;
+    {
+        rows::Reader reader(in, 4096);
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            float f = 0;
+            const bool stored = reader.read_float(&f) == EXACTSCAN_STORED;
+            reader.give_back();
+            EXPECT_EQ(expected[k].stored, stored) << k;
+            EXPECT_EQ(expected[k].at, lseek(fileno(in), 0, SEEK_CUR)) << k;
+        }
     }
     std::fclose(in);
 }
@@ -1037,11 +1035,13 @@ TEST(Reader, StandardInputThatIsADirectoryIsAnError)
 {
     std::FILE* in = std::fopen("/", "r");
     ASSERT_NE(nullptr, in);
-    rows::Reader reader(in);
-    long d = 0;
-    EXPECT_EQ(EXACTSCAN_ERROR, reader.read_long(&d));
-    EXPECT_TRUE(reader.failed());
-    EXPECT_EQ(EISDIR, reader.error());
+    {
+        rows::Reader reader(in);
+        long d = 0;
+        EXPECT_EQ(EXACTSCAN_ERROR, reader.read_long(&d));
+        EXPECT_TRUE(reader.failed());
+        EXPECT_EQ(EISDIR, reader.error());
+    }
     std::fclose(in);
 }
 

@@ -12,12 +12,15 @@
 
 namespace common::run {
 
-inline Refusal flushed(std::FILE* out)
+// `error`: why a write on another thread failed, where one did (0: none
+// did, or it is not known).
+inline Refusal flushed(std::FILE* out, int error = 0)
 {
     if (std::fflush(out) == 0 && !std::ferror(out))
         return {};
-    // errno still tells why the failed write failed: nothing since has set it.
-    return refusal("write error: %s", std::strerror(errno));
+    // Otherwise errno still tells why this thread's failed write failed:
+    // nothing since has set it.
+    return refusal("write error: %s", std::strerror(error != 0 ? error : errno));
 }
 
 // The exit status of a program's last step: 0, or 2 after one line on

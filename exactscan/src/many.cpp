@@ -29,8 +29,9 @@ exactscan_many read_many(exactscan_reader* reader, float* const* rows, size_t n,
                          const exactscan_options* options)
 {
     rows::Reader& r = reader->reader;
-    r.use_processors(threads_for(options != nullptr ? *options : reader->options));
-    const unsigned threads = r.read_rows(rows::Rows{rows, n, m, zeroed != 0});
+    rows::Policy policy;
+    policy.processors = threads_for(options != nullptr ? *options : reader->options);
+    const unsigned threads = r.read_rows(rows::Rows{rows, n, m, zeroed != 0}, policy);
     return {r.failed() ? r.error() : 0, threads};
 }
 

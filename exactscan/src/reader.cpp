@@ -3,11 +3,9 @@
 // input, and every conversion's outcome returned as a value.
 #include "exactscan.h"
 
-#include <cstdlib>
-#include <new>
-
 #include "errno_kept.h"
 #include "reader_state.h"
+#include "system/heap_object.h"
 
 using namespace exactscan;
 
@@ -28,10 +26,7 @@ bytes::Opening opening(const exactscan_options& o)
 exactscan_reader* open(std::FILE* file, int fd, const exactscan_options* options)
 {
     const exactscan_options o = given(options);
-    void* memory = std::malloc(sizeof(exactscan_reader));
-    if (memory == nullptr)
-        return nullptr;
-    return new (memory) exactscan_reader(file, fd, o, opening(o));
+    return common::system::make_on_heap<exactscan_reader>(file, fd, o, opening(o));
 }
 
 } // namespace
@@ -98,7 +93,6 @@ extern "C" int exactscan_close(exactscan_reader* reader)
         return 0;
     exactscan::ErrnoKept kept;
     const int error = reader->reader.failed() ? reader->reader.error() : 0;
-    reader->~exactscan_reader();
-    std::free(reader);
+    common::system::unmake(reader);
     return error;
 }

@@ -50,7 +50,8 @@ inline std::vector<Outcome> by_fscanf(std::FILE* in, const std::vector<Kind>& ki
 }
 
 // "%d" as scanf gives it: strtol's value narrowed to int.
-inline bool read_int(exactscan::rows::Reader& reader, int* d)
+template <typename Reader>
+inline bool read_int(Reader& reader, int* d)
 {
     long l;
     if (reader.read_long(&l) != EXACTSCAN_STORED)
@@ -67,7 +68,7 @@ inline bool read_int(exactscan::rows::Reader& reader, int* d)
 inline std::vector<Outcome> by_reader(std::FILE* in, const std::vector<Kind>& kinds, std::size_t chunk,
                                       bool* failed = nullptr, std::string* overreach = nullptr)
 {
-    exactscan::rows::Reader reader(in, chunk);
+    exactscan::rows::OneReader<exactscan::bytes::SystemReads, exactscan::rows::CountedLooks> reader(in, chunk);
     unsigned long long conversions = 0;
     std::string first_overreach;
     std::vector<Outcome> v = each(
@@ -76,10 +77,10 @@ inline std::vector<Outcome> by_reader(std::FILE* in, const std::vector<Kind>& ki
             const bool stored = k == F ? reader.read_float(f) == EXACTSCAN_STORED : read_int(reader, d);
             ++conversions;
             if (first_overreach.empty() &&
-                (reader.taken() > reader.offset() + chunk || reader.scanned() > reader.taken() + conversions))
+                (reader.taken() > reader.offset() + chunk || reader.looks().bytes > reader.taken() + conversions))
                 first_overreach = "conversion " + std::to_string(conversions - 1) + ": consumed " +
                                   std::to_string(reader.offset()) + ", taken " + std::to_string(reader.taken()) +
-                                  ", looked at " + std::to_string(reader.scanned());
+                                  ", looked at " + std::to_string(reader.looks().bytes);
             return stored;
         },
         [&] { return static_cast<long>(reader.offset()); });

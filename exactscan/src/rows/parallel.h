@@ -30,13 +30,13 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <new>
 #include <utility>
 
 #include "bytes/windows.h"
 #include "numbers/tokens.h"
 #include "rows/plan.h"
 #include "rows/rows.h"
+#include "system/heap_object.h"
 #include "system/limits.h"
 #include "system/team.h"
 
@@ -281,8 +281,8 @@ struct Handed {
 // `slice` bytes, slices_per_thread times for each, and at least
 // `least_slices` (what a pipe's bytes already taken need).  Without memory
 // for the windows, or without a second thread, it converts nothing.
-// `make` builds the shared state, with the table and the windows
-// (bytes/windows.h), over the memory it is given.
+// `make(buffer, bytes)` makes the shared state, with the table and the
+// windows (bytes/windows.h) over that window memory.
 template <typename Windows, typename Make>
 Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, unsigned least_slices, Make make)
 {
@@ -292,21 +292,19 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, unsigne
         threads = common::system::most_threads;
     if (threads < 2 || slice == 0)
         return nothing;
-    // Off the stack, which may be small, and on the cache lines that the
-    // slices' alignment promises.
-    constexpr std::size_t bytes = (sizeof(State) + alignof(State) - 1) / alignof(State) * alignof(State);
-    void* memory = std::aligned_alloc(alignof(State), bytes);
     const std::size_t memory_slices = std::size_t(threads) * slices_of_memory > 2 * std::size_t(least_slices)
                                           ? std::size_t(threads) * slices_of_memory
                                           : 2 * std::size_t(least_slices);
     const std::size_t window_memory = memory_slices * slice;
     char* buffer = static_cast<char*>(std::malloc(window_memory));
-    if (memory == nullptr || buffer == nullptr) {
-        std::free(memory);
+    // Off the stack, which may be small, and on the cache lines that the
+    // slices' alignment promises.
+    State* const state = buffer != nullptr ? make(buffer, window_memory) : nullptr;
+    if (state == nullptr) {
         std::free(buffer);
         return nothing;
     }
-    State& s = *make(memory, buffer, window_memory);
+    State& s = *state;
     const unsigned started = s.team.start(threads - 1, detail::work_thread<Windows>, &s);
     s.slices = (started + 1) * Windows::slices_per_thread;
     if (s.slices < least_slices)
@@ -321,8 +319,7 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, unsigne
         if (handed.resume.error == 0)
             handed.left = s.windows.hand_back(handed.resume.at);
     }
-    s.~State();
-    std::free(memory);
+    common::system::unmake(state);
     std::free(buffer);
     return handed;
 }
@@ -340,8 +337,9 @@ Handed fill_from_file(const Rows& table, std::size_t count, int fd, off_t from, 
                       std::size_t slice = default_slice)
 {
     using Windows = bytes::FileWindows<Reads>;
-    return fill_in_parallel<Windows>(from, threads, slice, 0, [&](void* at, char* buffer, std::size_t) {
-        return new (at) detail::Shared<Windows>(table, count, slice, from, fd, file_end, slice, buffer);
+    return fill_in_parallel<Windows>(from, threads, slice, 0, [&](char* buffer, std::size_t) {
+        return common::system::make_on_heap<detail::Shared<Windows>>(table, count, slice, from, fd, file_end, slice,
+                                                                     buffer);
     });
 }
 
@@ -359,12 +357,10 @@ Handed fill_from_pipe(const Rows& table, std::size_t count, int fd, off_t from, 
     if (slice == 0 || prefix_length > detail::most_slices * slice)
         return {{0, from, 0, 0}, {}};
     const unsigned least = static_cast<unsigned>((prefix_length + slice - 1) / slice);
-    return fill_in_parallel<Windows>(from, threads, slice, least,
-                                     [&](void* at, char* buffer, std::size_t memory) {
-                                         return new (at) detail::Shared<Windows>(table, count, slice, from, fd, slice,
-                                                                                 buffer, memory / 2, prefix,
-                                                                                 prefix_length);
-                                     });
+    return fill_in_parallel<Windows>(from, threads, slice, least, [&](char* buffer, std::size_t memory) {
+        return common::system::make_on_heap<detail::Shared<Windows>>(table, count, slice, from, fd, slice, buffer,
+                                                                     memory / 2, prefix, prefix_length);
+    });
 }
 
 } // namespace exactscan::rows

@@ -1,0 +1,90 @@
+// The heap made ready for a run's rows before they are cut from it: one
+// block taken at once where the kernel may back it with transparent huge
+// pages, and touched first by a team of threads side by side, a huge page
+// at a time.  This changes the allocator's thresholds for the time of the
+// making, and sets them back to glibc's defaults, which the drivers run
+// under: a program of one's own that changed them would not want this.
+#pragma once
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "rows/sizes.h"
+#include "system/team.h"
+
+namespace common::rows {
+
+constexpr std::size_t huge_page = std::size_t(2) << 20;
+
+namespace detail {
+
+// A block [begin, end) whose pages the members of a team touch first, and
+// the next of its pieces that none has taken: the huge pages it lies on,
+// from the one at `base` on.
+struct Touch {
+    std::uintptr_t base, begin, end;
+    std::size_t next;
+};
+
+// Touches a page of every piece of the block that is left, a huge page at
+// a time, taken in turn: how long a page takes the kernel varies from page
+// to page, and a fixed part each would leave the quicker threads waiting
+// for the slowest; and no two threads fault on one huge page.
+inline void touch_pieces(Touch* t)
+{
+    for (;;) {
+        const std::uintptr_t piece = t->base + __atomic_fetch_add(&t->next, huge_page, __ATOMIC_RELAXED);
+        if (piece >= t->end)
+            return;
+        const std::uintptr_t from = piece > t->begin ? piece : t->begin;
+        const std::uintptr_t to = piece + huge_page < t->end ? piece + huge_page : t->end;
+        for (std::uintptr_t at = from; at < to; at += 4096)
+            *reinterpret_cast<volatile char*>(at) = 0;
+    }
+}
+
+inline void touch_member(void* argument, unsigned) { touch_pieces(static_cast<Touch*>(argument)); }
+
+} // namespace detail
+
+// Makes room in the heap for `bytes` of rows at once, in memory that the
+// kernel may back with transparent huge pages, and has `fillers` threads
+// touch it first, side by side, a huge page at a time: the kernel clears each page
+// on the thread that touches it first, and a page per 2 MiB instead of per
+// 4 KiB.  Otherwise the allocator's headers between the rows, written on
+// this one thread, would touch and clear every page before the reader's
+// threads start.  The block is taken whole and handed back to the heap's
+// top, from which the rows are then cut, their pages in place; where the
+// kernel has no huge pages the advice does nothing, and the threads that
+// start take what those that could not would have touched.
+inline void prepare_heap(unsigned long long bytes, long fillers)
+{
+    if (bytes < 2 * huge_page || bytes > (1ull << 40))
+        return;
+    mallopt(M_MMAP_THRESHOLD, INT_MAX); // from the heap, however large
+    mallopt(M_TRIM_THRESHOLD, INT_MAX); // and kept there once freed
+    if (void* block = std::malloc(static_cast<std::size_t>(bytes))) {
+        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + huge_page - 1) & ~(huge_page - 1);
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(huge_page - 1);
+        if (begin < end)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        const unsigned helpers =
+            fillers <= 1 ? 0u : fillers > long(system::most_threads) ? system::most_threads - 1 : static_cast<unsigned>(fillers - 1);
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block);
+        detail::Touch touch{first & ~(huge_page - 1), first, first + static_cast<std::size_t>(bytes), 0};
+        system::Team team;
+        team.start(helpers, detail::touch_member, &touch);
+        detail::touch_pieces(&touch);
+        team.join_all();
+        std::free(block);
+    }
+    mallopt(M_MMAP_THRESHOLD, default_threshold);
+    mallopt(M_TRIM_THRESHOLD, default_threshold);
+}
+
+} // namespace common::rows

@@ -1,0 +1,45 @@
+// When the reader's threads read, and how many: one rule for a file and a
+// pipe.  A regular file is read by threads once 4 MiB or more of it are
+// left, a thread for each MiB; a pipe, whose length is not known, once
+// the elements wanted take as much memory as a file would need to have
+// left (2^20 of them), a thread for each 128 Ki elements; either way no
+// more than the processors the run may use.  The tests force threads on
+// small inputs, and slices of a few bytes, with a policy of their own.
+#pragma once
+
+#include <cstddef>
+
+#include "rows/parallel.h"
+
+namespace exactscan::rows {
+
+struct Policy {
+    long processors = 1;
+    unsigned long long file_from = 4ull << 20;
+    std::size_t pipe_from = std::size_t(1) << 20;
+    unsigned threads = 0; // 0: as the input is worth; else this many, whatever it is
+    std::size_t slice = default_slice;
+
+    // Threads on any input, `threads` of them, reading slices of `slice`.
+    static Policy forced(unsigned threads, std::size_t slice = default_slice)
+    {
+        return {1, 0, 0, threads, slice};
+    }
+
+    // The threads, this one among them, for a file of `left` bytes left.
+    long for_file(unsigned long long left) const
+    {
+        return left == 0 || left < file_from ? 1 : within(static_cast<long>(left >> 20) + 1);
+    }
+
+    // The threads for a pipe when `count` elements are wanted.
+    long for_pipe(std::size_t count) const
+    {
+        return count < pipe_from ? 1 : within(static_cast<long>(count >> 17) + 1);
+    }
+
+private:
+    long within(long worth) const { return threads > 0 ? threads : processors < worth ? processors : worth; }
+};
+
+} // namespace exactscan::rows
