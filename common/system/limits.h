@@ -38,8 +38,11 @@ void each_cgroup_limit(const char* controller, const char* v1_file, const char* 
         ++controllers;
         path[std::strcspn(path, "\n")] = '\0';
         const bool unified = *controllers == '\0';
+        // strtok_r, as two readers on two threads may look up their limits
+        // at once.
         bool named = false;
-        for (char* c = std::strtok(controllers, ","); c != nullptr; c = std::strtok(nullptr, ","))
+        char* rest = nullptr;
+        for (char* c = strtok_r(controllers, ",", &rest); c != nullptr; c = strtok_r(nullptr, ",", &rest))
             named = named || std::strcmp(c, controller) == 0;
         if (!unified && !named)
             continue;
