@@ -21,3 +21,7 @@ run "qemu-arm -L /usr/arm-linux-gnueabihf build/arm/common_char/common_char < ex
 run "gcc build/matrix_frame/matrix_frame.o examples/matrix_frame/frame_border.c -o build/matrix_frame_border"
 run "cat examples/matrix_frame/in2"
 run "(cd examples/matrix_frame && ../../build/matrix_frame_border)"
+# libexactscan: a C program that reads a matrix from a file, a pipe and a
+# buffer, linked with the library as built.
+run "cc -Iexactscan/include examples/exactscan/read_matrix.c build/exactscan/libexactscan.a -o build/read_matrix"
+run "printf '1 3 4 5 6' | build/read_matrix examples/exactscan/matrix"

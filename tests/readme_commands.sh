@@ -10,8 +10,8 @@
 # ./tests/run.sh is this suite itself and is not run again.  Nothing is
 # installed on this machine: `apt install ./PACKAGE.deb` unpacks the
 # package into a root of the test's own instead, once every package it
-# depends on is found installed here, and the commands after it find what
-# it holds there, as they would under /usr.
+# depends on is found installed here or unpacked there before it, and the
+# commands after it find what it holds there, as they would under /usr.
 # usage: readme_commands.sh SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/support/check_example.sh"
@@ -19,7 +19,7 @@ source "$(dirname "$0")/support/copy_tree.sh"
 src=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-root=$work/root installed=0
+root=$work/root installed=0 unpacked=""
 fail() { echo "$*" >&2; exit 1; }
 
 tree=$work/tree
@@ -39,10 +39,12 @@ run_line() { # a command of a ```sh block
             deb=$(echo "$line" | awk '{ print $3 }')
             depends=$(cd "$tree" && dpkg-deb -f "$deb" Depends)
             for dependency in $(echo "$depends" | sed 's/([^)]*)//g; s/,/ /g'); do
-                dpkg-query -W -f='${Status}' "$dependency" 2>/dev/null | grep -q 'install ok installed' ||
+                [[ " $unpacked " == *" $dependency "* ]] ||
+                    dpkg-query -W -f='${Status}' "$dependency" 2>/dev/null | grep -q 'install ok installed' ||
                     fail "README: $line: $deb depends on $dependency, which this machine lacks"
             done
             (cd "$tree" && dpkg -x "$deb" "$root") || fail "README: $line: $deb does not unpack"
+            unpacked+=" $(cd "$tree" && dpkg-deb -f "$deb" Package)"
             installed=$((installed + 1)) ran=$((ran + 1))
             return 0 ;;
         *pkg-config*)
