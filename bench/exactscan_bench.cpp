@@ -7,88 +7,60 @@
 // conversion at a time over a buffer, a stream of them, and many on one
 // thread and on all the processors this process may use.
 #include <benchmark/benchmark.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <fast_float/fast_float.h>
 
 #include "exactscan.h"
+#include "texts.h"
 
 namespace {
 
 constexpr long count = 2000000;
 constexpr long row = 1000;
 
-enum Shape { Short6g, ShortIntegers, Full9g };
-const char* const shape_names[] = {"%.6g", "short integers", "%.9g"};
+using texts::Shape;
+using texts::Text;
+using texts::Short6g;
+using texts::ShortIntegers;
+using texts::Full9g;
 
-struct Text {
-    std::string bytes;
-    int fd;
-};
-
-// The text of a shape, in memory and in a file of its own, made before any
-// clock runs.
-const Text& text(Shape shape)
-{
-    static Text texts[3];
-    static bool made[3];
-    if (!made[shape]) {
-        std::mt19937 random(3 + shape);
-        std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
-        std::uniform_int_distribution<int> integer(-1000, 1000);
-        std::string& s = texts[shape].bytes;
-        char one[32];
-        for (long k = 0; k < count; ++k) {
-            const char* end = k % row == row - 1 ? "\n" : " ";
-            if (shape == ShortIntegers)
-                std::snprintf(one, sizeof one, "%d%s", integer(random), end);
-            else
-                std::snprintf(one, sizeof one, shape == Short6g ? "%.6g%s" : "%.9g%s",
-                              static_cast<double>(value(random)), end);
-            s += one;
-        }
-        texts[shape].fd = memfd_create("exactscan_bench", 0);
-        if (texts[shape].fd < 0 || write(texts[shape].fd, s.data(), s.size()) != static_cast<ssize_t>(s.size()))
-            std::abort();
-        made[shape] = true;
-    }
-    return texts[shape];
-}
-
-void done(benchmark::State& state, Shape shape)
-{
-    state.SetItemsProcessed(state.iterations() * count);
-    state.SetBytesProcessed(state.iterations() * static_cast<long>(text(shape).bytes.size()));
-    state.SetLabel(shape_names[shape]);
-}
+const Text& text(Shape shape) { return texts::text(shape, count, row); }
+void done(benchmark::State& state, Shape shape) { texts::processed(state, shape, count, row); }
 
 bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Per token on the text in memory.
-template <typename Convert>
-void per_token(benchmark::State& state, Convert convert)
+// One pass over the text of a shape in memory into the elements, each time
+// round, by pass(first, end, elements).
+template <typename Pass>
+void on_text(benchmark::State& state, Pass pass)
 {
     const Shape shape = static_cast<Shape>(state.range(0));
     const std::string& s = text(shape).bytes;
     std::vector<float> v(count);
     for (auto _ : state) {
-        const char* p = s.data();
-        const char* const end = p + s.size();
+        pass(s.data(), s.data() + s.size(), v.data());
+        benchmark::DoNotOptimize(v.data());
+    }
+    done(state, shape);
+}
+
+// Per token on the text in memory, white space skipped by hand.
+template <typename Convert>
+void per_token(benchmark::State& state, Convert convert)
+{
+    on_text(state, [&](const char* p, const char* end, float* v) {
         for (long k = 0; k < count; ++k) {
             while (p < end && blank(*p))
                 ++p;
             p = convert(p, end, &v[k]);
         }
-        benchmark::DoNotOptimize(v.data());
-    }
-    done(state, shape);
+    });
 }
 
 void BM_FastFloatPerToken(benchmark::State& state)
@@ -108,17 +80,10 @@ void BM_StrtofPerToken(benchmark::State& state)
 // The buffer level: one "%f" after another over the text in memory.
 void BM_Buffer(benchmark::State& state)
 {
-    const Shape shape = static_cast<Shape>(state.range(0));
-    const std::string& s = text(shape).bytes;
-    std::vector<float> v(count);
-    for (auto _ : state) {
-        const char* p = s.data();
-        const char* const end = p + s.size();
+    on_text(state, [](const char* p, const char* end, float* v) {
         for (long k = 0; k < count; ++k)
             p = exactscan_float(p, end, 1, &v[k]).end;
-        benchmark::DoNotOptimize(v.data());
-    }
-    done(state, shape);
+    });
 }
 
 // A reader over the file from its start.
@@ -166,21 +131,7 @@ void BM_Many(benchmark::State& state)
     state.counters["threads"] = threads;
 }
 
-void BM_FscanfPerElement(benchmark::State& state)
-{
-    const Shape shape = static_cast<Shape>(state.range(0));
-    const Text& t = text(shape);
-    std::vector<float> v(count);
-    for (auto _ : state) {
-        lseek(t.fd, 0, SEEK_SET);
-        std::FILE* in = fdopen(dup(t.fd), "r");
-        for (float& e : v)
-            (void)std::fscanf(in, "%f", &e);
-        std::fclose(in);
-        benchmark::DoNotOptimize(v.data());
-    }
-    done(state, shape);
-}
+void BM_FscanfPerElement(benchmark::State& state) { texts::fscanf_per_element(state, count, row); }
 
 #define SHAPES DenseRange(Short6g, Full9g)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FastFloatPerToken)->SHAPES;

@@ -17,6 +17,7 @@
 #include "print/fixed3.h"
 #include "print/printer.h"
 #include "rows/reader.h"
+#include "texts.h"
 #include "token_count.h"
 
 using namespace exactscan;
@@ -28,48 +29,14 @@ constexpr int count = 1000000;
 constexpr int row = 1000; // elements a line, and a call of read_floats
 constexpr std::size_t chunk = std::size_t(1) << 20;
 
-enum Shape { Short6g, ShortIntegers, Full9g };
-const char* const shape_names[] = {"%.6g", "short integers", "%.9g"};
+using texts::Shape;
+using texts::Text;
+using texts::Short6g;
+using texts::ShortIntegers;
+using texts::Full9g;
 
-// The text of a shape in a file of its own, made before any clock runs.
-struct Text {
-    std::string bytes;
-    int fd;
-};
-
-const Text& text(Shape shape)
-{
-    static Text texts[3];
-    static bool made[3];
-    if (!made[shape]) {
-        std::mt19937 random(3 + shape);
-        std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
-        std::uniform_int_distribution<int> integer(-1000, 1000);
-        std::string& s = texts[shape].bytes;
-        char one[32];
-        for (int k = 0; k < count; ++k) {
-            const char* end = k % row == row - 1 ? "\n" : " ";
-            if (shape == ShortIntegers)
-                std::snprintf(one, sizeof one, "%d%s", integer(random), end);
-            else
-                std::snprintf(one, sizeof one, shape == Short6g ? "%.6g%s" : "%.9g%s",
-                              static_cast<double>(value(random)), end);
-            s += one;
-        }
-        texts[shape].fd = memfd_create("io_bench", 0);
-        if (texts[shape].fd < 0 || write(texts[shape].fd, s.data(), s.size()) != static_cast<ssize_t>(s.size()))
-            std::abort();
-        made[shape] = true;
-    }
-    return texts[shape];
-}
-
-void done(benchmark::State& state, Shape shape)
-{
-    state.SetItemsProcessed(state.iterations() * count);
-    state.SetBytesProcessed(state.iterations() * static_cast<long>(text(shape).bytes.size()));
-    state.SetLabel(shape_names[shape]);
-}
+const Text& text(Shape shape) { return texts::text(shape, count, row); }
+void done(benchmark::State& state, Shape shape) { texts::processed(state, shape, count, row); }
 
 // Calls each(buffer, length) on each chunk of the file as read(2) gives it.
 template <typename Each>
@@ -183,21 +150,7 @@ void BM_Reader(benchmark::State& state)
     done(state, shape);
 }
 
-void BM_FscanfPerElement(benchmark::State& state)
-{
-    const Shape shape = static_cast<Shape>(state.range(0));
-    const Text& t = text(shape);
-    std::vector<float> v(count);
-    for (auto _ : state) {
-        lseek(t.fd, 0, SEEK_SET);
-        std::FILE* in = fdopen(dup(t.fd), "r");
-        for (float& e : v)
-            (void)std::fscanf(in, "%f", &e);
-        std::fclose(in);
-        benchmark::DoNotOptimize(v.data());
-    }
-    done(state, shape);
-}
+void BM_FscanfPerElement(benchmark::State& state) { texts::fscanf_per_element(state, count, row); }
 
 std::vector<float> values()
 {

@@ -692,6 +692,35 @@ struct EndsOnce : bytes::SystemReads {
     }
 };
 
+// What two counts and then `count` elements in rows of three come to when
+// read from a pipe of `text` that ends once after `cut` bytes, by threads
+// with slices of `slice` and then the one reader; neither may read past
+// that end, nor meet an error.
+std::vector<std::uint32_t> through_an_end_once(const std::string& text, std::size_t count, std::size_t cut,
+                                               std::size_t slice)
+{
+    Pipe pipe(text, 500, false, false);
+    std::vector<std::vector<float>> rows(count / 3, std::vector<float>(3, -7.25f));
+    std::vector<float*> table = table_of(rows);
+    {
+        EndsOnce::ended = true; // no end before the counts
+        rows::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
+        long n, m;
+        reader.read_long(&n);
+        reader.read_long(&m);
+        EndsOnce::after = cut - reader.taken();
+        EndsOnce::delivered = 0;
+        EndsOnce::ended = false;
+        reader.read_rows(rows::Rows{table.data(), rows.size(), 3, false}, rows::Policy::forced(3, slice));
+        EXPECT_FALSE(reader.failed());
+        EXPECT_LE(reader.taken(), cut) << "read past the end";
+    }
+    std::vector<std::uint32_t> got(count);
+    for (std::size_t k = 0; k < count; ++k)
+        std::memcpy(&got[k], &rows[k / 3][k % 3], sizeof got[k]);
+    return got;
+}
+
 // An end of input is final, as scanf's end of file is: what the threads
 // and then the one reader make of a pipe that ends once and then gives
 // more is what fscanf makes of the bytes before that end, wherever it
@@ -706,26 +735,8 @@ TEST(Reader, TheFirstEndOfAPipeEndsIt)
     for (std::size_t cut : {std::size_t(20), std::size_t(100), text.size() / 4, text.size() / 2 + 1, text.size() - 3})
         for (std::size_t slice : {std::size_t(16), std::size_t(4096)}) {
             const std::vector<std::uint32_t> expected = stored_bits(by_fscanf(text.substr(0, cut), driver_kinds(count)));
-            Pipe pipe(text, 500, false, false);
-            std::vector<std::vector<float>> rows(count / 3, std::vector<float>(3, -7.25f));
-            std::vector<float*> table = table_of(rows);
-            std::vector<std::uint32_t> got(count);
-            {
-                EndsOnce::ended = true; // no end before the counts
-                rows::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
-                long n, m;
-                reader.read_long(&n);
-                reader.read_long(&m);
-                EndsOnce::after = cut - reader.taken();
-                EndsOnce::delivered = 0;
-                EndsOnce::ended = false;
-                reader.read_rows(rows::Rows{table.data(), rows.size(), 3, false}, rows::Policy::forced(3, slice));
-                EXPECT_FALSE(reader.failed());
-                EXPECT_LE(reader.taken(), cut) << "read past the end";
-            }
-            for (std::size_t k = 0; k < count; ++k)
-                std::memcpy(&got[k], &rows[k / 3][k % 3], sizeof got[k]);
-            ASSERT_EQ(expected, got) << "an end after " << cut << " bytes, slices of " << slice;
+            ASSERT_EQ(expected, through_an_end_once(text, count, cut, slice))
+                << "an end after " << cut << " bytes, slices of " << slice;
         }
 }
 
@@ -736,46 +747,22 @@ TEST(Reader, TheFirstEndOfAPipeEndsIt)
 // that end as fscanf stops at its end of file.
 TEST(Reader, TheEndThatTheThreadsReadAheadMetEndsTheOneReaderToo)
 {
-    std::vector<std::string> tokens;
-    for (int k = 0; k < 3000; ++k)
-        tokens.push_back(std::to_string(k % 89 - 40));
     const std::size_t count = 2400;
     for (std::size_t split : {std::size_t(300), std::size_t(1000)}) {
-        std::vector<std::string> with = tokens;
-        with[split] = "1-2";
         std::string text = "1 2 ";
         std::size_t at = 0;
-        for (std::size_t k = 0; k < with.size(); ++k) {
+        for (std::size_t k = 0; k < 3000; ++k) {
             if (k == split)
                 at = text.size();
-            text += with[k] + (k % 7 == 6 ? "\n" : " ");
+            text += (k == split ? std::string("1-2") : std::to_string(k % 89 - 40)) + (k % 7 == 6 ? "\n" : " ");
         }
         for (std::size_t beyond : {20, 60, 100, 200, 400, 1500})
             for (std::size_t slice : {std::size_t(16), std::size_t(64), std::size_t(4096)}) {
                 const std::size_t cut = at + beyond;
                 const std::vector<std::uint32_t> expected =
                     stored_bits(by_fscanf(text.substr(0, cut), driver_kinds(count)));
-                Pipe pipe(text, 500, false, false);
-                std::vector<std::vector<float>> rows(count / 3, std::vector<float>(3, -7.25f));
-                std::vector<float*> table = table_of(rows);
-                {
-                    EndsOnce::ended = true; // no end before the counts
-                rows::BasicReader<EndsOnce> reader(pipe.read_end(), 5);
-                    long n, m;
-                    reader.read_long(&n);
-                    reader.read_long(&m);
-                    EndsOnce::after = cut - reader.taken();
-                    EndsOnce::delivered = 0;
-                    EndsOnce::ended = false;
-                    reader.read_rows(rows::Rows{table.data(), rows.size(), 3, false}, rows::Policy::forced(3, slice));
-                    EXPECT_FALSE(reader.failed());
-                    EXPECT_LE(reader.taken(), cut) << "read past the end";
-                }
-                std::vector<std::uint32_t> got(count);
-                for (std::size_t k = 0; k < count; ++k)
-                    std::memcpy(&got[k], &rows[k / 3][k % 3], sizeof got[k]);
-                ASSERT_EQ(expected, got) << "\"1-2\" at byte " << at << ", an end " << beyond
-                                         << " bytes after it, slices of " << slice;
+                ASSERT_EQ(expected, through_an_end_once(text, count, cut, slice))
+                    << "\"1-2\" at byte " << at << ", an end " << beyond << " bytes after it, slices of " << slice;
             }
     }
 }
