@@ -21,6 +21,9 @@ fail() { echo "$*" >&2; exit 1; }
 for run in out again; do
     (cd "$build" && cpack -G DEB -B "$work/$run" >/dev/null)
 done
+# CMake names the targets of the build type in a file of their own, as it
+# wrote it for installing.
+targets=$(find "$build/CMakeFiles/Export" -name 'sse_kernels-targets-*.cmake' 2>/dev/null | sed 's|.*/sse_kernels-||' || true)
 case $arch in
     amd64) name=sse-float-tools triplet=x86_64-linux-gnu libraries="libexactscan1 libexactscan-dev"
            lib="./usr/lib/$triplet/libexactscan.so.1 ./usr/lib/$triplet/libexactscan.so.1.0.0"
@@ -28,7 +31,7 @@ case $arch in
                    ./usr/lib/$triplet/pkgconfig/exactscan.pc ./usr/lib/$triplet/cmake/exactscan/exactscan-config.cmake
                    ./usr/lib/$triplet/cmake/exactscan/exactscan-config-version.cmake
                    ./usr/lib/$triplet/cmake/exactscan/exactscan-targets.cmake
-                   ./usr/lib/$triplet/cmake/exactscan/exactscan-targets-release.cmake
+                   ./usr/lib/$triplet/cmake/exactscan/exactscan-$targets
                    ./usr/share/man/man3/exactscan_float.3.gz ./usr/share/man/man3/exactscan_open_fd.3.gz
                    ./usr/share/man/man3/exactscan_read_rows.3.gz"
            programs="./usr/bin/cosine_series ./usr/bin/min_angle
@@ -38,7 +41,7 @@ case $arch in
                 ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config.cmake
                 ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-config-version.cmake
                 ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-targets.cmake
-                ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-targets-release.cmake
+                ./usr/lib/$triplet/cmake/sse_kernels/sse_kernels-$targets
                 ./usr/share/man/man3/matrix_frame.3.gz ./usr/share/man/man3/sse_kernels.3.gz" ;;
     armhf) name=common-char libraries=
            programs="./usr/bin/common_char ./usr/share/man/man1/common_char.1.gz"

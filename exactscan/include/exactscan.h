@@ -90,8 +90,9 @@ typedef struct exactscan_options {
      * group's CPU quota). */
     unsigned threads;
     /* The most memory, in bytes, that the reader may take beyond the
-     * caller's own: its buffer and the threads' windows (about 2.3 MiB a
-     * thread).  Fewer threads start where it holds fewer; a number longer
+     * caller's own: its buffer (about 1 MiB) and the threads' windows and
+     * stacks (about 1.3 MiB a thread; exactscan_reader_bytes and
+     * exactscan_thread_bytes say how much).  Fewer threads start where it holds fewer; a number longer
      * than the buffer may grow to is an error.  0: as much as this
      * process may use (physical memory, ulimit -v, ulimit -d, its control
      * group's limit). */
@@ -202,10 +203,9 @@ EXACTSCAN_API exactscan_many exactscan_read_rows(exactscan_reader *reader, float
 EXACTSCAN_API exactscan_many exactscan_read_array(exactscan_reader *reader, float *out, size_t count, int zeroed,
                                                   const exactscan_options *options);
 
-/* The memory, in bytes, that a reader with these options takes for its
- * own (its buffer), and what each thread beyond the caller's takes (its
- * share of the windows and its stack), so that a caller can count them in
- * what it refuses. */
+/* The memory, in bytes, that a reader takes for its own (its buffer), and
+ * what each thread beyond the caller's takes (its share of the windows and
+ * its stack), so that a caller can count them in what it refuses. */
 EXACTSCAN_API unsigned long long exactscan_reader_bytes(void);
 EXACTSCAN_API unsigned long long exactscan_thread_bytes(void);
 
