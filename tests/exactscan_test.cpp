@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -555,6 +556,17 @@ TEST(Many, TwoReadersOnTwoThreads)
     for (int which = 0; which < 2; ++which)
         for (std::size_t k = 0; k < n * m; ++k)
             ASSERT_EQ(expected[which][k], bits_of(got[which][k])) << "reader " << which << ", element " << k;
+}
+
+TEST(Many, RowsThatNoMemoryHoldsAreAnError)
+{
+    Opened in("1 2 3", Way::Memory);
+    float row[1] = {-7.25f};
+    float* rows[1] = {row};
+    const exactscan_many done = exactscan_read_rows(in.reader, rows, SIZE_MAX / 2, 3, 0, nullptr);
+    EXPECT_EQ(EOVERFLOW, done.error);
+    EXPECT_EQ(-7.25f, row[0]);
+    EXPECT_EQ(0u, exactscan_offset(in.reader));
 }
 
 TEST(Many, MemoryOfAReaderAndOfAThread)

@@ -107,9 +107,11 @@ typedef struct exactscan_options {
 #define EXACTSCAN_ENLARGE_PIPE 0x1u
 /* When the reader is closed (or exactscan_give_back is called), a
  * seekable input is left just past the last byte consumed, as the C
- * library leaves a file when its stream is closed at exit.  Without it
- * the descriptor's offset is never moved: a seekable input is read with
- * pread(2).  A FILE * is left where fseeko puts it. */
+ * library leaves a file when its stream is closed at exit: a descriptor by
+ * lseek, a FILE * by fseeko, so that it reads on from there.  Without it a
+ * descriptor's offset is never moved (a seekable input is read with
+ * pread(2)), and a FILE * stands past the bytes it had buffered, which the
+ * reader took. */
 #define EXACTSCAN_GIVE_BACK 0x2u
 
 /* ------------------------------------------------------------------ */
@@ -192,7 +194,8 @@ EXACTSCAN_API int exactscan_close(exactscan_reader *reader);
  * No byte beyond a window past the last one scanf would look at is read,
  * and an answer never waits for bytes no conversion needs. */
 typedef struct exactscan_many {
-    /* 0, or what ended reading early, as exactscan_get_error gives it. */
+    /* 0, or what ended reading early, as exactscan_get_error gives it;
+     * EOVERFLOW, with nothing read, where n * m does not fit a size_t. */
     int error;
     /* How many threads took part, the caller's among them. */
     unsigned threads;

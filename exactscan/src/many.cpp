@@ -2,6 +2,9 @@
 // reader's options and this process allow (rows/parallel.h).
 #include "exactscan.h"
 
+#include <cerrno>
+#include <cstdint>
+
 #include "errno_kept.h"
 #include "reader_state.h"
 #include "rows/rows.h"
@@ -25,13 +28,16 @@ long threads_for(const exactscan_options& o)
     return common::system::threads_within(memory, rows::Reader::own_bytes, rows::Reader::thread_bytes, processors);
 }
 
-exactscan_many read_many(exactscan_reader* reader, float* const* rows, size_t n, size_t m, int zeroed,
+exactscan_many read_many(exactscan_reader* reader, float* const* table, size_t n, size_t m, int zeroed,
                          const exactscan_options* options)
 {
+    // No memory holds more elements than a size_t counts.
+    if (m != 0 && n > SIZE_MAX / m)
+        return {EOVERFLOW, 1};
     rows::Reader& r = reader->reader;
     rows::Policy policy;
     policy.processors = threads_for(options != nullptr ? *options : reader->options);
-    const unsigned threads = r.read_rows(rows::Rows{rows, n, m, zeroed != 0}, policy);
+    const unsigned threads = r.read_rows(rows::Rows{table, n, m, zeroed != 0}, policy);
     return {r.failed() ? r.error() : 0, threads};
 }
 
