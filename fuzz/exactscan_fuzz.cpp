@@ -14,7 +14,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "exactscan.h"
+#include "hex_oracle.h"
 
 namespace {
 
@@ -61,32 +61,6 @@ Outcome outcome_of(exactscan_status s, Kind k, float f, long l, long at)
     return {stored, stored ? (k == F ? bits_of(f) : static_cast<std::uint32_t>(static_cast<int>(l))) : 0u, at};
 }
 
-// Whether a "%f" conversion that ended at `end` read a hex float whose
-// correctly rounded value, known exactly through its double, is `bits`.
-bool correct_hex(const char* text, long from, long end, std::uint32_t bits)
-{
-    std::string token(text + from, text + end);
-    const std::size_t first = token.find_first_not_of(" \t\n\v\f\r");
-    if (first == std::string::npos)
-        return false;
-    token.erase(0, first);
-    const std::size_t x = token[0] == '-' || token[0] == '+' ? 1 : 0;
-    if (token.size() < x + 2 || token[x] != '0' || (token[x + 1] | 0x20) != 'x')
-        return false;
-    // Few enough significant digits, from the first not zero to the last,
-    // for a double to hold the value exactly.
-    std::string significand;
-    for (std::size_t k = x + 2; k < token.size() && (token[k] | 0x20) != 'p'; ++k)
-        if (token[k] != '.')
-            significand += token[k];
-    const std::size_t first_digit = significand.find_first_not_of('0');
-    if (first_digit != std::string::npos &&
-        significand.find_last_not_of('0') - first_digit + 1 > 13)
-        return false;
-    const double exact = std::strtod(token.c_str(), nullptr);
-    return std::fabs(exact) > 0x1p-1000 && bits_of(static_cast<float>(exact)) == bits;
-}
-
 void require(const std::vector<Outcome>& expected, const std::vector<Outcome>& got, const std::vector<Kind>& kinds,
              const char* text, const char* how)
 {
@@ -95,7 +69,7 @@ void require(const std::vector<Outcome>& expected, const std::vector<Outcome>& g
         const Outcome& e = expected[k];
         const Outcome& g = got[k];
         const bool same = e.stored == g.stored && e.at == g.at &&
-                          (e.bits == g.bits || (kinds[k] == F && correct_hex(text, from, g.at, g.bits)));
+                          (e.bits == g.bits || (kinds[k] == F && hex_oracle::correctly_rounded(text, from, g.at, g.bits)));
         if (!same) {
             std::fprintf(stderr, "conversion %zu through %s: fscanf %d %08x at %ld, library %d %08x at %ld\n", k, how,
                          e.stored, e.bits, e.at, g.stored, g.bits, g.at);

@@ -7,7 +7,8 @@
 // more than a chunk beyond what it consumed, look at no byte twice, and
 // leaves a descriptor where it stopped consuming.  Last, the bytes as "%f"
 // elements only, converted by read_floats in rows as the drivers read, and
-// by read_rows from a file with threads.
+// by read_rows from a file with threads.  Where the C library rounds a hex
+// float wrongly, the correctly rounded float is the oracle (hex_oracle.h).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "hex_oracle.h"
 #include "scan_outcomes.h"
 
 using namespace exactscan;
@@ -26,15 +28,23 @@ namespace {
 
 using outcomes::Outcome;
 
+// The same outcome, or the correctly rounded float where the C library
+// rounds a hex float wrongly (kinds: "%f" where true).
+bool same(const Outcome& expected, const Outcome& got, const char* text, long from, bool is_float)
+{
+    return expected == got || (is_float && expected.stored && got.stored && expected.at == got.at &&
+                               hex_oracle::correctly_rounded(text, from, got.at, got.bits));
+}
+
 void require_same(const std::vector<Outcome>& expected, const std::vector<Outcome>& got, const std::string& overreach,
-                  const char* how)
+                  const char* how, const char* text, const std::vector<outcomes::Kind>& kinds)
 {
     if (!overreach.empty()) {
         std::fprintf(stderr, "through %s the reader reached too far: %s\n", how, overreach.c_str());
         std::abort();
     }
     for (std::size_t k = 0; k < expected.size(); ++k)
-        if (!(expected[k] == got[k])) {
+        if (!same(expected[k], got[k], text, k > 0 ? expected[k - 1].at : 0, kinds[k] == outcomes::F)) {
             std::fprintf(stderr, "conversion %zu through %s: fscanf %d %08x at %ld, reader %d %08x at %ld\n", k, how,
                          expected[k].stored, expected[k].bits, expected[k].at, got[k].stored, got[k].bits, got[k].at);
             std::abort();
@@ -64,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string overreach;
     in = fmemopen(text, length, "r");
     std::vector<Outcome> got = outcomes::by_reader(in, kinds, chunk, nullptr, &overreach);
-    require_same(expected, got, overreach, "a memory stream");
+    require_same(expected, got, overreach, "a memory stream", text, kinds);
     std::fclose(in);
 
     const int fd = memfd_create("scan_fuzz", 0);
@@ -72,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     in = fdopen(fd, "r");
     got = outcomes::by_reader(in, kinds, chunk, nullptr, &overreach);
-    require_same(expected, got, overreach, "a descriptor");
+    require_same(expected, got, overreach, "a descriptor", text, kinds);
     // The reader has left the descriptor where fscanf's stream would stand.
     if (lseek(fd, 0, SEEK_CUR) != got.back().at)
         std::abort();
@@ -86,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Outcome> rows =
         outcomes::by_reader_rows([&] { return fmemopen(text, length, "r"); }, count, row, chunk);
     for (std::size_t k = 0; k < count; ++k)
-        if (!outcomes::same_in_rows(floats[k], rows[k])) {
+        if (!outcomes::same_in_rows(floats[k], rows[k]) &&
+            !(rows[k].stored && floats[k].stored && (rows[k].at == -1 || rows[k].at == floats[k].at) &&
+              hex_oracle::correctly_rounded(text, k > 0 ? floats[k - 1].at : 0, floats[k].at, rows[k].bits))) {
             std::fprintf(stderr, "element %zu in rows of %zu: fscanf %d %08x at %ld, reader %d %08x at %ld\n", k, row,
                          floats[k].stored, floats[k].bits, floats[k].at, rows[k].stored, rows[k].bits, rows[k].at);
             std::abort();
@@ -108,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < count; ++k) {
         std::uint32_t bits;
         std::memcpy(&bits, &values[k], sizeof bits);
-        if (bits != (floats[k].stored ? floats[k].bits : 0u)) {
+        if (bits != (floats[k].stored ? floats[k].bits : 0u) &&
+            !(floats[k].stored && hex_oracle::correctly_rounded(text, k > 0 ? floats[k - 1].at : 0, floats[k].at, bits))) {
             std::fprintf(stderr, "element %zu by threads: fscanf %d %08x, reader %08x\n", k, floats[k].stored,
                          floats[k].bits, bits);
             std::abort();
