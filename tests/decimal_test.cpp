@@ -133,7 +133,10 @@ TEST(WordDecimal, RandomShortTokensAgreeWithStrtof)
 void expect_strtof(const std::string& text)
 {
     std::string copy = text + " ";
-    const float got = numbers::decimal_to_float(copy.data(), copy.data() + text.size());
+    numbers::PlainDecimal d;
+    ASSERT_TRUE(numbers::parse_plain(copy.data(), copy.data() + text.size(), &d)) << text;
+    ASSERT_EQ(copy.data() + text.size(), d.end) << "not read whole: " << text;
+    const float got = numbers::to_float(d);
     char* end;
     const float expected = std::strtof(text.c_str(), &end);
     ASSERT_EQ(text.c_str() + text.size(), end) << "not a plain decimal: " << text;

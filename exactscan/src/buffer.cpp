@@ -44,19 +44,10 @@ exactscan_result convert(const char* first, const char* last, bool at_end, Conve
         number.end_of_input();
     }
     const char* const end = p + number.taken();
-    if constexpr (std::is_same_v<Value, long>) {
-        // "%d" stores plain decimals alone.
-        if (number.outcome() != numbers::Outcome::Plain)
-            return {end, EXACTSCAN_NO_MATCH};
-        *out = numbers::decimal_to_long(p, end);
-        return {end, EXACTSCAN_STORED};
-    } else {
-        float value = 0;
-        const exactscan_status status = numbers::float_of(number, p, &value);
-        if (status == EXACTSCAN_STORED)
-            *out = value;
-        return {end, status};
-    }
+    if constexpr (std::is_same_v<Value, long>)
+        return {end, numbers::long_of(number, p, out)};
+    else
+        return {end, numbers::float_of(number, p, out)};
 }
 
 } // namespace

@@ -150,15 +150,6 @@ inline float to_float(const PlainDecimal& d)
     return d.negative ? -value : value;
 }
 
-// [first, last) is a plain decimal: its value as strtof gives it, however
-// long, without a look at the byte after it.
-inline float decimal_to_float(const char* first, const char* last)
-{
-    PlainDecimal d;
-    parse_plain(first, last, &d);
-    return to_float(d);
-}
-
 // [first, last) is "[+-]digits": its value as strtol gives it, LONG_MAX or
 // LONG_MIN beyond the range of long.
 inline long decimal_to_long(const char* first, const char* last)

@@ -48,6 +48,17 @@ inline Status float_of(const NumberGrammar& g, const char* first, float* out)
     return EXACTSCAN_STORED;
 }
 
+// What "%d" stores for the bytes [first, first + g.taken()) of a
+// conversion whose grammar g is done: a plain decimal alone, as strtol's
+// long, with EXACTSCAN_STORED; anything else EXACTSCAN_NO_MATCH.
+inline Status long_of(const NumberGrammar& g, const char* first, long* out)
+{
+    if (g.outcome() != Outcome::Plain)
+        return EXACTSCAN_NO_MATCH;
+    *out = decimal_to_long(first, first + g.taken());
+    return EXACTSCAN_STORED;
+}
+
 // A token at p, before `end`, that is not a plain decimal, by the grammar:
 // when "%f" takes it whole (white space follows what it consumes, before
 // `end`), its end and what it comes to, with the value in *out, or +0.0
@@ -108,9 +119,10 @@ struct Run {
 
 // The plain decimal [p, p + length), when it has at most seven digits
 // before a point and at most seven after it: true, with its value in *out;
-// false for any other token, which the grammar decides.  The 18 bytes from p must be readable.  Its digits are taken
-// as parse_plain takes them, eight bytes at a time, and without a look at
-// the byte after them, whose place is known.
+// false for any other token, which the grammar decides.  The 18 bytes
+// from p must be readable.  Its digits are taken as parse_plain takes
+// them, eight bytes at a time, and without a look at the byte after them,
+// whose place is known.
 [[gnu::noinline]] inline bool short_decimal(const char* p, std::size_t length, float* out)
 {
     const char* q = p + sign_length(p);

@@ -176,23 +176,14 @@ protected:
                 break;
             }
         }
-        char* const first = input_.cursor();
-        char* const last = first + number.taken();
-        input_.consume_to(last);
-        bool stored = true;
-        if (number.outcome() == numbers::Outcome::Plain) {
-            if (kind == Conversion::Float)
-                *static_cast<float*>(out) = numbers::decimal_to_float(first, last);
-            else
-                *static_cast<long*>(out) = numbers::decimal_to_long(first, last);
-        } else if (kind == Conversion::Int) {
-            stored = false; // "%d" stores plain decimals alone
-        } else {
-            stored = numbers::float_of(number, first, static_cast<float*>(out)) == EXACTSCAN_STORED;
-        }
-        if (!stored && last == first)
+        const char* const first = input_.cursor();
+        input_.consume_to(first + number.taken());
+        const Status status = kind == Conversion::Float
+                                  ? numbers::float_of(number, first, static_cast<float*>(out))
+                                  : numbers::long_of(number, first, static_cast<long*>(out));
+        if (status != EXACTSCAN_STORED && number.taken() == 0)
             stuck_at(kind) = offset();
-        return stored ? EXACTSCAN_STORED : EXACTSCAN_NO_MATCH;
+        return status;
     }
 
     // Skips white space up to the first byte of a number; false at the end
