@@ -23,16 +23,14 @@
 
 #include "exactscan.h"
 #include "hex_oracle.h"
+#include "scan_outcomes.h"
 
 namespace {
 
-enum Kind { F, D };
-
-struct Outcome {
-    bool stored;
-    std::uint32_t bits;
-    long at;
-};
+using outcomes::D;
+using outcomes::F;
+using outcomes::Kind;
+using outcomes::Outcome;
 
 std::uint32_t bits_of(float f)
 {
@@ -44,13 +42,7 @@ std::uint32_t bits_of(float f)
 std::vector<Outcome> by_fscanf(char* text, std::size_t length, const std::vector<Kind>& kinds)
 {
     std::FILE* in = fmemopen(text, length, "r");
-    std::vector<Outcome> out;
-    for (Kind k : kinds) {
-        float f = 0;
-        int d = 0;
-        const int got = k == F ? std::fscanf(in, "%f", &f) : std::fscanf(in, "%d", &d);
-        out.push_back({got == 1, got == 1 ? (k == F ? bits_of(f) : static_cast<std::uint32_t>(d)) : 0u, std::ftell(in)});
-    }
+    std::vector<Outcome> out = outcomes::by_fscanf(in, kinds);
     std::fclose(in);
     return out;
 }
