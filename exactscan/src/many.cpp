@@ -28,6 +28,8 @@ long threads_for(const exactscan_options& o)
     return common::system::threads_within(memory, rows::Reader::own_bytes, rows::Reader::thread_bytes, processors);
 }
 
+long threads_of(const void* options) { return threads_for(*static_cast<const exactscan_options*>(options)); }
+
 exactscan_many read_many(exactscan_reader* reader, float* const* table, size_t n, size_t m, int zeroed,
                          const exactscan_options* options)
 {
@@ -36,7 +38,8 @@ exactscan_many read_many(exactscan_reader* reader, float* const* table, size_t n
         return {EOVERFLOW, 1};
     rows::Reader& r = reader->reader;
     rows::Policy policy;
-    policy.processors = threads_for(options != nullptr ? *options : reader->options);
+    policy.processors_of = threads_of;
+    policy.context = options != nullptr ? options : &reader->options;
     const unsigned threads = r.read_rows(rows::Rows{table, n, m, zeroed != 0}, policy);
     return {r.failed() ? r.error() : 0, threads};
 }

@@ -14,7 +14,12 @@
 namespace exactscan::rows {
 
 struct Policy {
+    // The processors the run may use; or, where `processors_of` is given,
+    // what it says when asked, which is only once threads would pay (the
+    // library's look-up of its process's limits reads files of /proc).
     long processors = 1;
+    long (*processors_of)(const void* context) = nullptr;
+    const void* context = nullptr;
     unsigned long long file_from = 4ull << 20;
     std::size_t pipe_from = std::size_t(1) << 20;
     unsigned threads = 0; // 0: as the input is worth; else this many, whatever it is
@@ -23,7 +28,12 @@ struct Policy {
     // Threads on any input, `threads` of them, reading slices of `slice`.
     static Policy forced(unsigned threads, std::size_t slice = default_slice)
     {
-        return {1, 0, 0, threads, slice};
+        Policy p;
+        p.file_from = 0;
+        p.pipe_from = 0;
+        p.threads = threads;
+        p.slice = slice;
+        return p;
     }
 
     // The threads, this one among them, for a file of `left` bytes left.
@@ -39,7 +49,13 @@ struct Policy {
     }
 
 private:
-    long within(long worth) const { return threads > 0 ? threads : processors < worth ? processors : worth; }
+    long within(long worth) const
+    {
+        if (threads > 0)
+            return threads;
+        const long most = processors_of != nullptr ? processors_of(context) : processors;
+        return most < worth ? most : worth;
+    }
 };
 
 } // namespace exactscan::rows
