@@ -6,7 +6,8 @@
 # Debian's modes and the maintainer that was asked for.  Neither git nor a
 # SOURCE_DATE_EPOCH from outside is needed: the date comes from the
 # changelog in the tree.
-# usage: package_from_source.sh SOURCE_DIR
+# usage: package_from_source.sh SOURCE_DIR [BUILD_DIR]: BUILD_DIR, the
+# running build, is left out of the copy where it lies in the tree.
 set -euo pipefail
 source "$(dirname "$0")/support/copy_tree.sh"
 src=$1
@@ -14,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 
-copy_tree "$src" "$work/tree"
+copy_tree "$src" "$work/tree" "${2:-}"
 maintainer='A B <a@example.org>'
 for place in one two-two; do
     mkdir -p "$work/$place/debs"

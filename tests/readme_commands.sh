@@ -12,7 +12,8 @@
 # package into a root of the test's own instead, once every package it
 # depends on is found installed here or unpacked there before it, and the
 # commands after it find what it holds there, as they would under /usr.
-# usage: readme_commands.sh SOURCE_DIR
+# usage: readme_commands.sh SOURCE_DIR [BUILD_DIR]: BUILD_DIR, the running
+# build, is left out of the copy where it lies in the tree.
 set -euo pipefail
 source "$(dirname "$0")/support/check_example.sh"
 source "$(dirname "$0")/support/copy_tree.sh"
@@ -23,7 +24,7 @@ root=$work/root installed=0 unpacked=""
 fail() { echo "$*" >&2; exit 1; }
 
 tree=$work/tree
-copy_tree "$src" "$tree"
+copy_tree "$src" "$tree" "${2:-}"
 
 # One record a line: "block LANGUAGE", "line TEXT", "end".
 awk '/^```/ { if (inside) { inside = 0; print "end\t" } else { inside = 1; print "block\t" substr($0, 4) }; next }
