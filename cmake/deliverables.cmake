@@ -43,11 +43,14 @@ endfunction()
 # name it defines: everything else it holds, the driver's run, the library
 # and the inline functions of their headers among them, is made local, so
 # that nothing in it can collide with a name of the program it is linked
-# into.
+# into (the tables that GCC would make GNU-unique, which objcopy keeps
+# global, are made ordinary names: see the top CMakeLists.txt).  It ships
+# without debugging information in every build, as no packaging tool
+# strips a relocatable object; FILE.whole, beside it, keeps that.
 function(ship_object target file)
   add_custom_command(OUTPUT ${file}
                      COMMAND ${CMAKE_LINKER} -r -o ${file}.whole $<TARGET_OBJECTS:${target}> ${ARGN}
-                     COMMAND ${CMAKE_OBJCOPY} --keep-global-symbol=main ${file}.whole ${file}
+                     COMMAND ${CMAKE_OBJCOPY} --keep-global-symbol=main --strip-debug ${file}.whole ${file}
                      DEPENDS ${target} $<TARGET_OBJECTS:${target}> ${ARGN} COMMAND_EXPAND_LISTS)
   add_custom_target(${target}_shipped ALL DEPENDS ${file})
 endfunction()
