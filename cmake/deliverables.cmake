@@ -81,3 +81,34 @@ function(strip_debug_when_installed file)
                           \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\" COMMAND_ERROR_IS_FATAL ANY)
 endif()" COMPONENT ${component})
 endfunction()
+
+# directories_readable(): the last install step.  Every directory that
+# holds what was installed, from the prefix down, is made 0755 whatever
+# the umask: CMake gives the mode of CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+# to some of the directories it makes, not to their parents nor to the
+# prefix, which another user must be able to enter to run or link what it
+# holds.
+function(directories_readable)
+  install(CODE [[
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
+set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+cmake_path(NORMAL_PATH root)
+set(done "")
+foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+  cmake_path(GET file PARENT_PATH dir)
+  cmake_path(IS_PREFIX root "${dir}" NORMALIZE below)
+  while(below AND NOT dir IN_LIST done)
+    list(APPEND done "${dir}")
+    file(CHMOD "${dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+    if(dir STREQUAL root)
+      break()
+    endif()
+    cmake_path(GET dir PARENT_PATH dir)
+    cmake_path(IS_PREFIX root "${dir}" NORMALIZE below)
+  endwhile()
+endforeach()
+cmake_policy(POP)
+]] ALL_COMPONENTS)
+endfunction()

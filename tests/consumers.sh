@@ -5,6 +5,7 @@
 # example built the same two ways, a C++ frame
 # linked with matrix_frame.o through its header, and (when the ARM build
 # is there) a C++ find_solution linked with common_char_driver.o.
+# The installation is made under umask 077.
 # usage: consumers.sh BUILD_DIR [QEMU_ARM SYSROOT]
 set -euo pipefail
 build=$1
@@ -13,7 +14,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# Installed under a strict umask, the tree is still another user's to
+# enter, run and link: every directory 0755, the prefix among them.
+(umask 077 && cmake --install "$build" --prefix "$prefix" >/dev/null)
+closed=$(find "$prefix" -type d ! -perm 0755 -printf '%m %p\n')
+[ -z "$closed" ] || fail "directories installed under umask 077 that are not 0755: $closed"
 libdir=$(dirname "$(find "$prefix" -name libsse_kernels.a)")
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
