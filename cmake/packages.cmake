@@ -1,19 +1,47 @@
 # Manual pages and Debian packages.
 
-# manuals(COMPONENT PAGE...): the pages of man/, compressed as Debian
-# keeps them and installed under the manual directory as part of
-# COMPONENT.  A page that names install paths is a template, PAGE.in, whose
-# @CMAKE_INSTALL_LIBDIR@ and such are filled in.  The pages as installed
-# are in man/ of the build directory, where the tests lint them.
+# manuals(COMPONENT [UNDER DIR] PAGE...): the pages of man/, compressed as
+# Debian keeps them and installed under the manual directory as part of
+# COMPONENT.  A page that names install paths is a template, PAGE.in, filled
+# in when it is installed, so that it names where the files went, whatever
+# the prefix: @includedir@, @libdir@ (the libraries' directory) and
+# @objectdir@ (where the objects go, lib), each below the prefix, or below
+# PREFIX/DIR with UNDER DIR.  The pages filled in with the prefix of the
+# configure step are in man/ of the build directory, where the tests lint
+# them.
 function(manuals component)
-  foreach(page IN LISTS ARGN)
+  set(pages ${ARGN})
+  set(under "")
+  if(ARGV1 STREQUAL "UNDER")
+    set(under /${ARGV2})
+    list(REMOVE_AT pages 0 1)
+  endif()
+  foreach(page IN LISTS pages)
     string(REGEX REPLACE ".*\\." "" section ${page})
     set(filled ${CMAKE_BINARY_DIR}/man/${page})
-    if(EXISTS ${PROJECT_SOURCE_DIR}/man/${page}.in)
-      configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${filled} @ONLY)
-    else()
-      configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${filled} COPYONLY)
+    set(template ${PROJECT_SOURCE_DIR}/man/${page}.in)
+    if(EXISTS ${template})
+      set(includedir ${CMAKE_INSTALL_PREFIX}${under}/${CMAKE_INSTALL_INCLUDEDIR})
+      set(libdir ${CMAKE_INSTALL_PREFIX}${under}/${CMAKE_INSTALL_LIBDIR})
+      set(objectdir ${CMAKE_INSTALL_PREFIX}${under}/lib)
+      configure_file(${template} ${filled} @ONLY)
+      install(CODE "
+set(includedir \"\${CMAKE_INSTALL_PREFIX}${under}/${CMAKE_INSTALL_INCLUDEDIR}\")
+set(libdir \"\${CMAKE_INSTALL_PREFIX}${under}/${CMAKE_INSTALL_LIBDIR}\")
+set(objectdir \"\${CMAKE_INSTALL_PREFIX}${under}/lib\")
+file(READ \"${template}\" page)
+string(CONFIGURE \"\${page}\" page @ONLY)
+file(WRITE \"${filled}.installed\" \"\${page}\")
+set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man${section}\")
+file(MAKE_DIRECTORY \"\${folder}\")
+message(STATUS \"Installing: \${folder}/${page}.gz\")
+execute_process(COMMAND gzip -9nc \"${filled}.installed\" OUTPUT_FILE \"\${folder}/${page}.gz\" COMMAND_ERROR_IS_FATAL ANY)
+file(CHMOD \"\${folder}/${page}.gz\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${folder}/${page}.gz\")
+" COMPONENT ${component})
+      continue()
     endif()
+    configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${filled} COPYONLY)
     set(compressed ${filled}.gz)
     add_custom_command(OUTPUT ${compressed}
                        COMMAND gzip -9nc ${filled} > ${compressed}
@@ -21,7 +49,9 @@ function(manuals component)
     list(APPEND all ${compressed})
     install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
   endforeach()
-  add_custom_target(manuals_${component} ALL DEPENDS ${all})
+  if(all)
+    add_custom_target(manuals_${component} ALL DEPENDS ${all})
+  endif()
 endfunction()
 
 # Who made the packages, and when: the latest entry of the Debian

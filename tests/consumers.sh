@@ -5,7 +5,7 @@
 # example built the same two ways, a C++ frame
 # linked with matrix_frame.o through its header, and (when the ARM build
 # is there) a C++ find_solution linked with common_char_driver.o.
-# The installation is made under umask 077.
+# The installation is made under umask 077, and its pages name its paths.
 # usage: consumers.sh BUILD_DIR [QEMU_ARM SYSROOT]
 set -euo pipefail
 build=$1
@@ -19,6 +19,18 @@ prefix=$work/prefix
 (umask 077 && cmake --install "$build" --prefix "$prefix" >/dev/null)
 closed=$(find "$prefix" -type d ! -perm 0755 -printf '%m %p\n')
 [ -z "$closed" ] || fail "directories installed under umask 077 that are not 0755: $closed"
+# The pages name the files where this installation put them.
+for page in "$prefix"/share/man/man*/*.gz; do
+    ! zcat "$page" | grep -q '/usr/' || fail "$page names /usr/: $(zcat "$page" | grep '/usr/')"
+done
+named=$(zcat "$prefix"/share/man/man*/*.gz | grep -o "$prefix/[A-Za-z0-9_./-]*" | sed 's/[.]$//' | sort -u)
+[ -n "$named" ] || fail "no page names a path of $prefix"
+for path in $named; do
+    [ -e "$path" ] || fail "a page names $path, which is not installed"
+done
+for page in matrix_frame.3 sse_kernels.3; do
+    zcat "$prefix/share/man/man3/$page.gz" | grep -q "^\.I $prefix/" || fail "$page names no path of $prefix"
+done
 libdir=$(dirname "$(find "$prefix" -name libsse_kernels.a)")
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
