@@ -76,8 +76,17 @@ TEST(Drivers, RefuseAMatrixBeyondTheMemoryTheyAreGiven)
     const drive::Run refused = with(need - 1);
     EXPECT_EQ(2, refused.status);
     EXPECT_EQ("", refused.out);
-    EXPECT_EQ("run: the matrix and the vector need " + std::to_string(need) + " bytes, more than the " +
-                  std::to_string(need - 1) + " bytes of this machine's memory\n",
+    // Each count exact, then as a person reads it.
+    char need_size[16] = "", limit_size[16] = "";
+    ASSERT_EQ(2, std::sscanf(refused.err.c_str(), ("run: the matrix and the vector need " + std::to_string(need) +
+                                                   " bytes (%15[^)]), more than the " + std::to_string(need - 1) +
+                                                   " bytes (%15[^)]) of this machine's memory")
+                                                      .c_str(),
+                             need_size, limit_size))
+        << refused.err;
+    EXPECT_EQ("run: the matrix and the vector need " + std::to_string(need) + " bytes (" + need_size +
+                  "), more than the " + std::to_string(need - 1) + " bytes (" + limit_size +
+                  ") of this machine's memory\n",
               refused.err);
     const drive::Run answered = with(need);
     EXPECT_EQ(0, answered.status);

@@ -7,11 +7,29 @@
 #include <cstring>
 
 #include "exactscan.h"
+#include "print/size.h"
 #include "rows/table.h"
 #include "run/refusal.h"
 #include "system/limits.h"
 
 namespace common::run {
+
+// "25270333440 bytes (24 GiB)": the exact count, which tests and scripts
+// read, and beside it the count as a person reads it.
+struct Counted {
+    char text[48];
+};
+
+inline Counted counted(unsigned long long bytes)
+{
+    Counted counted{};
+    const print::Size size = print::readable(bytes);
+    if (size.text[0] == '\0')
+        std::snprintf(counted.text, sizeof counted.text, "%llu bytes", bytes);
+    else
+        std::snprintf(counted.text, sizeof counted.text, "%llu bytes (%s)", bytes, size.text);
+    return counted;
+}
 
 // All that a matrix run must have, given the bytes of its row tables: them,
 // the reader's buffer and what the allocator keeps for itself.  Threads
@@ -29,18 +47,18 @@ inline Refusal beyond(const system::Memory& memory, const char* what, unsigned l
 {
     if (memory.which == nullptr || bytes <= memory.left)
         return {};
-    char need[32] = "more than 2^64", left[64] = ""; // what a saturated size stands for
+    char need[64] = "more than 2^64 bytes", left[64] = ""; // what a saturated size stands for
     if (bytes != ~0ull)
-        std::snprintf(need, sizeof need, "%llu", bytes);
+        std::snprintf(need, sizeof need, "%s", counted(bytes).text);
     if (memory.left != memory.limit)
-        std::snprintf(left, sizeof left, "%llu bytes left of the ", memory.left);
-    return refusal("%s need %s bytes, more than the %s%llu bytes %s", what, need, left, memory.limit, memory.which);
+        std::snprintf(left, sizeof left, "%s left of the ", counted(memory.left).text);
+    return refusal("%s need %s, more than the %s%s %s", what, need, left, counted(memory.limit).text, memory.which);
 }
 
 // That an allocation of `bytes` failed.
 inline Refusal not_allocated(unsigned long long bytes)
 {
-    return refusal("cannot allocate %llu bytes: %s", bytes, std::strerror(ENOMEM));
+    return refusal("cannot allocate %s: %s", counted(bytes).text, std::strerror(ENOMEM));
 }
 
 } // namespace common::run
