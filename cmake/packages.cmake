@@ -54,13 +54,18 @@ list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${folder}/${page}.gz\")
   endif()
 endfunction()
 
-# Who made the packages, and when: the latest entry of the Debian
-# changelog kept in the tree, whose trailer line names the maintainer and
-# the date, as dpkg-parsechangelog reads them; -DPACKAGE_MAINTAINER names
-# another, and a SOURCE_DATE_EPOCH given when cpack runs another date.  So
-# one source tree gives the same packages from any build directory, with
-# git or without.
-set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+# What the packages say comes from debian/, which debhelper builds the
+# same packages from: their descriptions and sections, the maintainer from
+# debian/control, the version and date from the latest entry of
+# debian/changelog, and that changelog and debian/copyright themselves.
+# -DPACKAGE_MAINTAINER names another maintainer, and a SOURCE_DATE_EPOCH
+# given when cpack runs another date.  So one source tree gives the same
+# packages from any build directory, with git or without.
+include(${CMAKE_CURRENT_LIST_DIR}/debian-control.cmake)
+set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+set(copyright ${PROJECT_SOURCE_DIR}/debian/copyright)
+# debhelper installs the copyright file and changelog itself.
+option(INSTALL_PACKAGE_DOCS "Install the copyright file and changelog under share/doc/PACKAGE" ON)
 
 # The packages' Depends come from dpkg-shlibdeps; without it they would be
 # made with none, and nothing would say so.
@@ -69,32 +74,29 @@ if(NOT DPKG_SHLIBDEPS)
   message(FATAL_ERROR "dpkg-shlibdeps not found: install Debian's dpkg-dev, which finds the packages' Depends")
 endif()
 find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
-set(changelog_maintainer "")
 set(changelog_epoch 0)
 if(DPKG_PARSECHANGELOG)
-  foreach(field Maintainer Timestamp Version)
+  foreach(field Timestamp Version)
     execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${changelog} -S${field}
                     OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     set(changelog_${field} "${value}")
   endforeach()
-  set(changelog_maintainer "${changelog_Maintainer}")
   set(changelog_epoch "${changelog_Timestamp}")
   if(NOT changelog_Version STREQUAL PROJECT_VERSION)
-    message(WARNING "packaging/changelog is at ${changelog_Version}, the project at ${PROJECT_VERSION}")
+    message(WARNING "debian/changelog is at ${changelog_Version}, the project at ${PROJECT_VERSION}")
   endif()
 else()
   # Without dpkg-dev: the first trailer line, " -- NAME <ADDRESS>  DATE".
   file(STRINGS ${changelog} trailers REGEX "^ -- ")
   list(GET trailers 0 trailer)
-  string(REGEX REPLACE "^ -- (.*>)  (.*)$" "\\1" changelog_maintainer "${trailer}")
   string(REGEX REPLACE "^ -- (.*>)  (.*)$" "\\2" changelog_date "${trailer}")
   execute_process(COMMAND date -d "${changelog_date}" +%s OUTPUT_VARIABLE changelog_epoch
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
-set(PACKAGE_MAINTAINER "" CACHE STRING "Maintainer of the Debian packages, Name <address>; empty: packaging/changelog's")
+set(PACKAGE_MAINTAINER "" CACHE STRING "Maintainer of the Debian packages, Name <address>; empty: debian/control's")
 set(package_maintainer "${PACKAGE_MAINTAINER}")
 if(NOT package_maintainer)
-  set(package_maintainer "${changelog_maintainer}")
+  debian_control("" Maintainer package_maintainer)
 endif()
 set(package_date ${CMAKE_BINARY_DIR}/package-date.cmake)
 file(WRITE ${package_date} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -102,21 +104,34 @@ file(WRITE ${package_date} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 ")
 
-# debian_packages(NAME ARCHITECTURE SUMMARY DESCRIPTION DEV_SUMMARY
-# DEV_DESCRIPTION): `cpack -G DEB` in the build directory makes
+# debian_packages(NAME ARCHITECTURE [SUMMARY DESCRIPTION DEV_SUMMARY
+# DEV_DESCRIPTION]): `cpack -G DEB` in the build directory makes
 # NAME_VERSION_ARCHITECTURE.deb of the component `programs` (Section utils)
 # and NAME-dev_VERSION_ARCHITECTURE.deb of the component `dev` (Section
-# libdevel), both installed under /usr, each with the copyright file and
-# changelog, programs stripped (objects and libraries keep the symbols that
-# a linker needs), the programs' Depends found by dpkg-shlibdeps and the
-# development files' the C library's own.
+# libdevel), both installed under /usr, with the descriptions and sections
+# of debian/control unless descriptions are given (the armhf packages,
+# which debhelper does not build), each with the copyright file and
+# changelog (INSTALL_PACKAGE_DOCS), programs stripped (objects and
+# libraries keep the symbols that a linker needs), the programs' Depends
+# found by dpkg-shlibdeps and the development files' the C library's own.
 #
 # Where the build has libexactscan (amd64), two more: libexactscan1 of the
 # component `lib` (Section libs: the shared library, with its symbols file
 # and the trigger that runs ldconfig) and libexactscan-dev of `libdev`
 # (Section libdevel: its header, static library, link, pkg-config file,
 # CMake package and manual pages).
-macro(debian_packages name architecture summary description dev_summary dev_description)
+macro(debian_packages name architecture)
+  if(${ARGC} GREATER 2)
+    set(programs_description "${ARGV2}\n${ARGV3}")
+    set(dev_description "${ARGV4}\n${ARGV5}")
+    set(programs_section utils)
+    set(dev_section libdevel)
+  else()
+    debian_control(${name} Description programs_description)
+    debian_control(${name}-dev Description dev_description)
+    debian_control(${name} Section programs_section)
+    debian_control(${name}-dev Section dev_section)
+  endif()
   set(docs ${CMAKE_BINARY_DIR}/doc)
   file(MAKE_DIRECTORY ${docs})
   add_custom_command(OUTPUT ${docs}/changelog.gz COMMAND gzip -9nc ${changelog} > ${docs}/changelog.gz
@@ -129,8 +144,10 @@ macro(debian_packages name architecture summary description dev_summary dev_desc
   foreach(component_package IN LISTS component_packages)
     string(REGEX REPLACE "=.*" "" component ${component_package})
     string(REGEX REPLACE ".*=" "" package ${component_package})
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${docs}/changelog.gz
-            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+    if(INSTALL_PACKAGE_DOCS)
+      install(FILES ${copyright} ${docs}/changelog.gz
+              DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+    endif()
   endforeach()
 
   set(CPACK_GENERATOR DEB)
@@ -141,37 +158,33 @@ macro(debian_packages name architecture summary description dev_summary dev_desc
   set(CPACK_COMPONENTS_ALL programs dev)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME ${name})
-  set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${summary}\n${description}")
-  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${programs_description}")
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION ${programs_section})
   set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${name}-dev)
-  set(CPACK_DEBIAN_DEV_DESCRIPTION "${dev_summary}\n${dev_description}")
-  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_DESCRIPTION "${dev_description}")
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION ${dev_section})
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS libc6-dev)
   if(TARGET exactscan_shared AND NOT CMAKE_CROSSCOMPILING)
     list(APPEND CPACK_COMPONENTS_ALL lib libdev)
     set(CPACK_DEBIAN_LIB_PACKAGE_NAME libexactscan1)
-    set(CPACK_DEBIAN_LIB_DESCRIPTION "numbers read from text exactly as scanf reads them, fast
-libexactscan reads the numbers of text exactly as the C library's scanf
-reads them with %f and %d, bit for bit and down to where the next
-conversion starts, at many times its speed: one conversion over a
-buffer, a reader over a file descriptor or a FILE, and many numbers into
-an array or rows on threads, from a file or a pipe.")
-    set(CPACK_DEBIAN_LIB_PACKAGE_SECTION libs)
+    debian_control(libexactscan1 Description CPACK_DEBIAN_LIB_DESCRIPTION)
+    debian_control(libexactscan1 Section CPACK_DEBIAN_LIB_PACKAGE_SECTION)
     set(CPACK_DEBIAN_LIB_PACKAGE_SHLIBDEPS ON)
     # ldconfig runs by the trigger; the scripts that CPack writes to call it
     # are taken out once it has made the package (cmake/package-members.cmake).
-    set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/libexactscan1/symbols
-        ${PROJECT_SOURCE_DIR}/packaging/libexactscan1/triggers)
+    # The symbols file is debhelper's, under the name a package holds it
+    # by; the trigger the one dh_makeshlibs adds.
+    configure_file(${PROJECT_SOURCE_DIR}/debian/libexactscan1.symbols ${CMAKE_BINARY_DIR}/libexactscan1/symbols COPYONLY)
+    file(WRITE ${CMAKE_BINARY_DIR}/libexactscan1/triggers "activate-noawait ldconfig\n")
+    set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/libexactscan1/symbols
+        ${CMAKE_BINARY_DIR}/libexactscan1/triggers)
     set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
     set(CPACK_DEBIAN_LIBDEV_PACKAGE_NAME libexactscan-dev)
-    set(CPACK_DEBIAN_LIBDEV_DESCRIPTION "numbers read from text exactly as scanf reads them, fast: development files
-The header, static library, pkg-config file, CMake package and manual
-pages of libexactscan, which reads the numbers of text exactly as the C
-library's scanf reads them with %f and %d, at many times its speed.")
-    set(CPACK_DEBIAN_LIBDEV_PACKAGE_SECTION libdevel)
+    debian_control(libexactscan-dev Description CPACK_DEBIAN_LIBDEV_DESCRIPTION)
+    debian_control(libexactscan-dev Section CPACK_DEBIAN_LIBDEV_PACKAGE_SECTION)
     set(CPACK_DEBIAN_LIBDEV_PACKAGE_DEPENDS "libexactscan1 (= ${PROJECT_VERSION}), libc6-dev")
   endif()
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
