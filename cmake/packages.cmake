@@ -64,7 +64,8 @@ endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/debian-control.cmake)
 set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
 set(copyright ${PROJECT_SOURCE_DIR}/debian/copyright)
-# debhelper installs the copyright file and changelog itself.
+# debhelper installs the copyright file and changelog itself; CPack's
+# packages hold them whatever this says.
 option(INSTALL_PACKAGE_DOCS "Install the copyright file and changelog under share/doc/PACKAGE" ON)
 
 # The packages' Depends come from dpkg-shlibdeps; without it they would be
@@ -144,10 +145,14 @@ macro(debian_packages name architecture)
   foreach(component_package IN LISTS component_packages)
     string(REGEX REPLACE "=.*" "" component ${component_package})
     string(REGEX REPLACE ".*=" "" package ${component_package})
-    if(INSTALL_PACKAGE_DOCS)
-      install(FILES ${copyright} ${docs}/changelog.gz
-              DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+    # Without INSTALL_PACKAGE_DOCS, only CPack's installs of one component
+    # at a time take them.
+    set(when "")
+    if(NOT INSTALL_PACKAGE_DOCS)
+      set(when EXCLUDE_FROM_ALL)
     endif()
+    install(FILES ${copyright} ${docs}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component} ${when})
   endforeach()
 
   set(CPACK_GENERATOR DEB)

@@ -7,7 +7,8 @@
 # the files the commands compile are the examples in examples/linking/;
 # a ```cmake block as the body of a project that builds my_program.c
 # against the tree installed under a prefix of its own.  The quick start's
-# ./tests/run.sh is this suite itself and is not run again.  Nothing is
+# ./tests/run.sh is this suite itself and is not run again, nor are the
+# packaging lines, which package.debian_source runs.  Nothing is
 # installed on this machine: `apt install ./PACKAGE.deb` unpacks the
 # package into a root of the test's own instead, once every package it
 # depends on is found installed here or unpacked there before it, and the
@@ -35,6 +36,10 @@ run_line() { # a command of a ```sh block
     local line=$1
     case $line in
         ./tests/run.sh*) return 0 ;;
+        # The suite's package.debian_source builds the source package as
+        # these lines do; here it would build itself again, and
+        # build-dep would install.
+        apt-get\ build-dep*|dpkg-buildpackage*) return 0 ;;
         apt\ install*)
             local deb depends
             deb=$(echo "$line" | awk '{ print $3 }')

@@ -9,7 +9,7 @@
 # GCC under its UndefinedBehaviorSanitizer with the alignment check, which
 # sees misaligned objects that clang's does not.
 #
-# Each stage shows what failed, with its output, the tests it skipped with
+# Each stage says when it starts, then shows what failed, with its output, the tests it skipped with
 # the reason, and one line of counts; the whole of its build and test output
 # is in the build directory (build.log, ctest.log).  The last line counts
 # every stage.
@@ -17,7 +17,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/packages.sh"
 need_packages "${BUILD_PACKAGES[@]}" libgtest-dev googletest libbenchmark-dev gdb valgrind clang libclang-rt-14-dev \
-    mandoc lintian pkg-config file dpkg-dev
+    mandoc lintian pkg-config file dpkg-dev debhelper
 
 # build DIR CMAKE_ARGS... [-- BUILD_ARGS...]: configures and builds in DIR,
 # its output in DIR/build.log, shown only when it fails.
@@ -33,6 +33,14 @@ build() {
         echo "build failed in $dir (the whole output: $dir/build.log)"
         return 1
     fi
+}
+
+# begin NAME DIR WHAT: says that a stage starts, so that a long run shows
+# it is working from its first minute.
+stages_started=0
+begin() {
+    stages_started=$((stages_started + 1))
+    echo "stage $stages_started of 5, $1: $3 ($(date +%H:%M:%S); its output in $2)"
 }
 
 total_passed=0 total_failed=0 total_skipped=0
@@ -69,11 +77,13 @@ stage() {
     [ "$status" -eq 0 ]
 }
 
+begin shipped "$root/build" "the shipped build, with the tests and benchmarks"
 build "$root/build" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON
 stage shipped "$root/build"
 
 # Debian's exported hardening flags, its CPPFLAGS among the compile flags as
 # debhelper passes them to CMake, and no build type of CMake's own.
+begin debian "$root/build-debian" "built with the flags Debian builds its packages with"
 (
     eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
     export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
@@ -81,17 +91,20 @@ stage shipped "$root/build"
 )
 stage debian "$root/build-debian"
 
+begin sanitizers "$root/build-sanitize" "clang with AddressSanitizer and UndefinedBehaviorSanitizer, fuzzers included"
 CC=clang CXX=clang++ build "$root/build-sanitize" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DFUZZ_SECONDS="${FUZZ_SECONDS:-30}"
 stage sanitizers "$root/build-sanitize"
 
 threaded='scan_test exactscan_test min_angle_test matrix_frame_test drivers_alike_test'
+begin threads "$root/build-threads" "the threaded tests under ThreadSanitizer"
 # shellcheck disable=SC2086 # the targets are words
 CC=clang CXX=clang++ build "$root/build-threads" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DSANITIZERS=thread -- --target $threaded
 stage threads "$root/build-threads" -R "^(${threaded// /|})\\."
 
 reader_tests='scan_test exactscan_test min_angle_test matrix_frame_test drivers_test fixed3_test decimal_test number_grammar_test twins_test drivers_alike_test'
+begin undefined "$root/build-undefined" "the reader's tests under GCC's UndefinedBehaviorSanitizer with the alignment check"
 # shellcheck disable=SC2086 # the targets are words
 CC=gcc CXX=g++ build "$root/build-undefined" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF \
     -DSANITIZE=ON -DSANITIZERS=undefined,alignment -- --target $reader_tests
