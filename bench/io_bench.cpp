@@ -114,7 +114,7 @@ void BM_ConvertTokens(benchmark::State& state)
 {
     on_text(state, [](const char* p, const char* end, float* v, benchmark::State& s) {
         for (int k = 0; k < count; k += row) {
-            const numbers::Run done = numbers::convert_tokens(p, end, end, &v[k], row);
+            const numbers::Run done = numbers::convert_tokens(simd::chosen().convert_blocks, p, end, end, &v[k], row);
             if (done.count != row)
                 s.SkipWithError("a token not taken");
             p = done.end;

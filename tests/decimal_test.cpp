@@ -19,6 +19,7 @@
 
 #include "numbers/hex.h"
 #include "numbers/tokens.h"
+#include "simd/implementations.h"
 
 using namespace exactscan;
 
@@ -82,29 +83,35 @@ TEST(ShortTokens, ConvertAsFscanfReadsThemOrAreLeft)
                                  "9999999.9", "1e5", "1E5", "-1e-5"};
     const char* const other[] = {"-", "+", ".", "-.", "+.", "1.2.3", "1..", "..1", "1-2", "12+", "0x10", "inf",
                                  "nan", "-inf", "12,5", "--1", "+-1", "12:5", "1/2", "1e", "1e+", "-x"};
-    for (const char* const* list : {std::begin(plain), std::begin(other)}) {
-        const bool plain_list = list == std::begin(plain);
-        const std::size_t size = plain_list ? std::size(plain) : std::size(other);
-        for (std::size_t k = 0; k < size; ++k) {
-            const std::string token = list[k];
-            const ByFscanf expected = by_fscanf(token);
-            if (plain_list) {
-                ASSERT_TRUE(expected.stored && expected.consumed == static_cast<long>(token.size())) << token;
+    for (const simd::Implementation* with : simd::implementations) {
+        if (!simd::processor_runs(with->needs))
+            continue;
+        SCOPED_TRACE(with->name);
+        for (const char* const* list : {std::begin(plain), std::begin(other)}) {
+            const bool plain_list = list == std::begin(plain);
+            const std::size_t size = plain_list ? std::size(plain) : std::size(other);
+            for (std::size_t k = 0; k < size; ++k) {
+                const std::string token = list[k];
+                const ByFscanf expected = by_fscanf(token);
+                if (plain_list) {
+                    ASSERT_TRUE(expected.stored && expected.consumed == static_cast<long>(token.size())) << token;
+                }
+                std::string buffer = token + " 98765432109876543210987654321098765432109876543210987654321098765432109";
+                float got = -7.25f;
+                const numbers::Run run = numbers::convert_tokens(with->convert_blocks, buffer.data(),
+                                                                 buffer.data() + token.size() + 1,
+                                                                 buffer.data() + buffer.size(), &got, 1);
+                if (run.count == 0) {
+                    EXPECT_EQ(bits(-7.25f), bits(got)) << token << " is left, but something was stored";
+                    continue;
+                }
+                EXPECT_EQ(expected.consumed, run.end - buffer.data()) << token;
+                EXPECT_EQ(expected.stored, run.unstored == 0) << token;
+                if (expected.stored)
+                    EXPECT_EQ(expected.bits, bits(got)) << token;
+                else
+                    EXPECT_EQ(bits(-7.25f), bits(got)) << token << " stores nothing, but something was stored";
             }
-            std::string buffer = token + " 98765432109876543210987654321098765432109876543210987654321098765432109";
-            float got = -7.25f;
-            const numbers::Run run = numbers::convert_tokens(buffer.data(), buffer.data() + token.size() + 1,
-                                                       buffer.data() + buffer.size(), &got, 1);
-            if (run.count == 0) {
-                EXPECT_EQ(bits(-7.25f), bits(got)) << token << " is left, but something was stored";
-                continue;
-            }
-            EXPECT_EQ(expected.consumed, run.end - buffer.data()) << token;
-            EXPECT_EQ(expected.stored, run.unstored == 0) << token;
-            if (expected.stored)
-                EXPECT_EQ(expected.bits, bits(got)) << token;
-            else
-                EXPECT_EQ(bits(-7.25f), bits(got)) << token << " stores nothing, but something was stored";
         }
     }
 }

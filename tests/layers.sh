@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The shared code's folders are layers, each including only the layers
 # below it (and itself): system and kernel at the bottom, then bytes,
-# numbers, rows, print, and the run at the top.
+# numbers, the implementations over them (simd), rows, print, and the run
+# at the top.
 # usage: layers.sh COMMON_DIR
 set -euo pipefail
 common=$1
 rank() {
     case $1 in
-        kernel|system) echo 0 ;; bytes) echo 1 ;; numbers) echo 2 ;; rows|print) echo 3 ;; run) echo 4 ;;
+        kernel|system) echo 0 ;; bytes) echo 1 ;; numbers) echo 2 ;; simd) echo 3 ;; rows|print) echo 4 ;;
+        run) echo 5 ;;
         *) echo "unknown layer: $1" >&2; exit 1 ;;
     esac
 }

@@ -2,11 +2,13 @@
 // one byte, one digit or one token at a time: the white-space classes, the
 // token edge counts, the eight-digit conversion and the 64-byte token
 // blocks, over exhaustive or random tables, at every alignment and across
-// every block boundary.
+// every block boundary; those of the implementations (SSE2, AVX2) each,
+// where this processor runs it.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -15,6 +17,7 @@
 #include "bytes/white_space.h"
 #include "numbers/digits.h"
 #include "numbers/tokens.h"
+#include "simd/implementations.h"
 
 using namespace exactscan;
 
@@ -32,6 +35,53 @@ TEST(Twins, WhiteSpaceOfEveryByteAtEveryPlace)
         }
 }
 
+// Each implementation of the library, the baseline first; a test of one
+// that this processor cannot run is skipped, and says so.
+class Each : public testing::TestWithParam<const simd::Implementation*> {
+protected:
+    void SetUp() override
+    {
+        if (!simd::processor_runs(GetParam()->needs))
+            GTEST_SKIP() << "this processor does not run the " << GetParam()->name << " implementation";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Implementations, Each, testing::ValuesIn(simd::implementations),
+                         [](const testing::TestParamInfo<const simd::Implementation*>& info) {
+                             return std::string(info.param->name);
+                         });
+
+// The implementation the library uses is the widest this processor runs,
+// unless EXACTSCAN_IMPLEMENTATION names another that it runs; the suite
+// runs this test both ways (twins_test.sse2.*).
+TEST(Implementations, TheChosenIsTheWidestThisProcessorRunsOrTheOneNamed)
+{
+    const simd::Implementation* widest = nullptr;
+    for (const simd::Implementation* i : simd::implementations)
+        if (simd::processor_runs(i->needs))
+            widest = i;
+    ASSERT_NE(nullptr, widest);
+    ASSERT_TRUE(simd::processor_runs(simd::implementations[0]->needs)) << "the baseline runs everywhere";
+    const char* named = std::getenv("EXACTSCAN_IMPLEMENTATION");
+    const std::string expected = named != nullptr ? named : widest->name;
+    EXPECT_EQ(expected, simd::chosen().name);
+    EXPECT_EQ(&simd::chosen(), &simd::choose()) << "chosen once, the same after";
+}
+
+TEST_P(Each, WhiteSpaceOfEveryByteAtEveryPlaceOfABlock)
+{
+    for (int c = 0; c < 256; ++c)
+        for (int at = 0; at < 64; ++at) {
+            char block[64];
+            std::memset(block, c == 'x' ? ' ' : 'x', sizeof block);
+            block[at] = static_cast<char>(c);
+            std::uint64_t scalar = 0;
+            for (int k = 0; k < 64; ++k)
+                scalar |= std::uint64_t(bytes::is_space(static_cast<unsigned char>(block[k]))) << k;
+            ASSERT_EQ(scalar, GetParam()->white_space_64(block)) << "byte " << c << " at " << at;
+        }
+}
+
 // Texts of white space and other bytes, the kinds that border each other.
 std::string mixed_text(std::mt19937& random, std::size_t length)
 {
@@ -42,7 +92,7 @@ std::string mixed_text(std::mt19937& random, std::size_t length)
     return text;
 }
 
-TEST(Twins, TokenEdgesAtEveryAlignmentAndLength)
+TEST_P(Each, TokenEdgesAtEveryAlignmentAndLength)
 {
     std::mt19937 random(2412);
     for (int trial = 0; trial < 400; ++trial) {
@@ -55,7 +105,8 @@ TEST(Twins, TokenEdgesAtEveryAlignmentAndLength)
                 for (bytes::Edge kind : {bytes::Edge::Start, bytes::Edge::End})
                     for (unsigned start : {0u, 1u}) {
                         unsigned vector_before = start, scalar_before = start;
-                        const std::size_t vector = bytes::count_edges(text.data() + from, length, &vector_before, kind);
+                        const std::size_t vector =
+                            GetParam()->count_edges(text.data() + from, length, &vector_before, kind);
                         const std::size_t scalar =
                             bytes::count_edges_scalar(text.data() + from, length, &scalar_before, kind);
                         ASSERT_EQ(scalar, vector) << "trial " << trial << " from " << from << " length " << length;
@@ -99,7 +150,7 @@ std::string token(std::mt19937& random)
     return s;
 }
 
-TEST(Twins, TokenBlocksAtEveryAlignment)
+TEST_P(Each, TokenBlocksAtEveryAlignment)
 {
     static const char* const gaps[] = {" ", "\n", "  ", "\t", "\r\n", "        "};
     std::mt19937 random(64);
@@ -120,8 +171,9 @@ TEST(Twins, TokenBlocksAtEveryAlignment)
             const char* starts_before = end - random() % 100;
             const bool zero = trial % 2;
             std::vector<float> blocks(count, -7.25f), plain(count, -7.25f);
-            const numbers::Run a = numbers::convert_tokens<true>(p, starts_before, end, blocks.data(), count, zero);
-            const numbers::Run b = numbers::convert_tokens<false>(p, starts_before, end, plain.data(), count, zero);
+            const numbers::Run a =
+                numbers::convert_tokens(GetParam()->convert_blocks, p, starts_before, end, blocks.data(), count, zero);
+            const numbers::Run b = numbers::convert_tokens(nullptr, p, starts_before, end, plain.data(), count, zero);
             ASSERT_EQ(b.count, a.count) << "trial " << trial << ", aligned " << align;
             ASSERT_EQ(b.end, a.end) << "trial " << trial << ", aligned " << align;
             if (a.count < count) {

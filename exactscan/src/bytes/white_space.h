@@ -1,9 +1,10 @@
 // White space as a conversion skips it, and the token bounds it gives:
-// each 16 bytes at a time with SSE2 (counted 64 at a time), beside a plain
-// twin that takes a byte at a time and that the tests hold equal to it.  A
-// token is a run of bytes that are not white space.  Where the processor
-// the library is built for has no SSE2 (32-bit ARM, say), the plain twin
-// is what it runs.
+// each 16 bytes at a time with SSE2, beside a plain twin that takes a byte
+// at a time and that the tests hold equal to it.  A token is a run of
+// bytes that are not white space.  Where the processor the library is
+// built for has no SSE2 (32-bit ARM, say), the plain twin is what it runs.
+// The implementations (simd/) count and convert 64 bytes at a time over
+// these masks or wider ones of their own.
 #pragma once
 
 #if defined(__SSE2__)
@@ -98,16 +99,16 @@ inline std::size_t count_edges_scalar(const char* p, std::size_t n, unsigned* be
     return edges;
 }
 
-inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, Edge kind)
+// An implementation's count of the edges of a kind (simd/blocks.h's
+// count_edges).
+using CountEdges = std::size_t (*)(const char* p, std::size_t n, unsigned* before, Edge kind);
+
+// The edges of `kind` in p[0, n), as count_edges_scalar counts them, 16
+// bytes at a time and then a byte: what is left of a stretch after the
+// 64-byte steps of an implementation's count (simd/blocks.h).
+inline std::size_t count_edges_16(const char* p, std::size_t n, unsigned* before, Edge kind)
 {
     std::size_t edges = 0, k = 0;
-    // 64 bytes at a time, and one count of their edges; then 16.
-    const std::uint64_t flip_64 = kind == Edge::End ? ~std::uint64_t(0) : 0;
-    for (; k + 64 <= n; k += 64) {
-        const std::uint64_t blank = white_space_64(p + k);
-        edges += bits_set_64((blank ^ (blank << 1 | *before)) & ~(blank ^ flip_64));
-        *before = static_cast<unsigned>(blank >> 63);
-    }
     const unsigned flip = kind == Edge::End ? 0xFFFF : 0;
     for (; k + 16 <= n; k += 16) {
         const unsigned blank = white_space(p + k);

@@ -143,11 +143,12 @@ public:
 
     // `memory` holds two buffers of `half` bytes; the `prefix_length`
     // bytes at `prefix`, which the one reader had taken from the pipe
-    // already, come first.
+    // already, come first.  `count_edges` counts the tokens that have
+    // come, as the chosen implementation does.
     PipeWindows(int fd, std::size_t slice, char* memory, std::size_t half, const char* prefix,
-                std::size_t prefix_length)
+                std::size_t prefix_length, CountEdges count_edges)
         : fd_(fd), slice_(slice), buffer_(memory), other_(memory + half), carry_(prefix_length),
-          fresh_(prefix_length > 0)
+          fresh_(prefix_length > 0), count_edges_(count_edges)
     {
         std::memcpy(buffer_, prefix, prefix_length);
         const int size = ::fcntl(fd, F_GETPIPE_SZ);
@@ -252,7 +253,7 @@ private:
             // Tokens are counted once there could be as many as wanted:
             // each takes two bytes with the white space after it.
             if (f.filled / 2 + 1 >= wanted) {
-                ends += count_edges(buffer + counted, f.filled - counted, &before, Edge::End);
+                ends += count_edges_(buffer + counted, f.filled - counted, &before, Edge::End);
                 counted = f.filled;
             }
             if (f.filled == window || ends >= wanted || f.ended)
@@ -285,6 +286,7 @@ private:
     // whether the pipe has ended, or failed.
     std::size_t carry_, filled_ = 0;
     bool fresh_;
+    CountEdges count_edges_;
     off_t begin_ = 0;
     bool ended_ = false;
     int error_ = 0;

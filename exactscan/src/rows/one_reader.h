@@ -21,6 +21,7 @@
 #include "numbers/decimal.h"
 #include "numbers/grammar.h"
 #include "numbers/tokens.h"
+#include "simd/implementations.h"
 
 namespace exactscan::rows {
 
@@ -73,7 +74,8 @@ public:
         std::size_t k = 0, stored = 0;
         while (k < count && !dry_) {
             const char* const from = input_.cursor();
-            const Run done = numbers::convert_tokens(from, input_.limit(), input_.limit(), out + k, count - k);
+            const Run done = numbers::convert_tokens(simd::chosen().convert_blocks, from, input_.limit(),
+                                                     input_.limit(), out + k, count - k);
             // Each conversion looked at the white space after its number too,
             // which the next one looks at again.
             looks_.add(static_cast<unsigned long long>(done.end - from) + done.count);

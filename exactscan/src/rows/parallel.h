@@ -36,6 +36,7 @@
 #include "numbers/tokens.h"
 #include "rows/plan.h"
 #include "rows/rows.h"
+#include "simd/implementations.h"
 #include "system/heap_object.h"
 #include "system/limits.h"
 #include "system/team.h"
@@ -193,7 +194,8 @@ inline void convert_slice(const Rows& table, const Slices& s, Slice& mine, const
     bool complete = true;
     while (k < last) {
         const std::size_t want = columns - column < last - k ? columns - column : last - k;
-        const numbers::Run done = numbers::convert_tokens(p, mine_end, end, rows[row] + column, want, true);
+        const numbers::Run done =
+            numbers::convert_tokens(simd::chosen().convert_blocks, p, mine_end, end, rows[row] + column, want, true);
         k += done.count;
         if ((column += done.count) == columns)
             column = 0, ++row;
@@ -359,7 +361,8 @@ Handed fill_from_pipe(const Rows& table, std::size_t count, int fd, off_t from, 
     const unsigned least = static_cast<unsigned>((prefix_length + slice - 1) / slice);
     return fill_in_parallel<Windows>(from, threads, slice, least, [&](char* buffer, std::size_t memory) {
         return common::system::make_on_heap<detail::Shared<Windows>>(table, count, slice, from, fd, slice, buffer,
-                                                                     memory / 2, prefix, prefix_length);
+                                                                     memory / 2, prefix, prefix_length,
+                                                                     simd::chosen().count_edges);
     });
 }
 

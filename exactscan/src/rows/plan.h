@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "bytes/white_space.h"
+#include "simd/implementations.h"
 
 namespace exactscan::rows::detail {
 
@@ -55,7 +56,7 @@ inline void count_slice(Slice& mine, const char* p)
     if (mine.got > 0) {
         unsigned before = bytes::is_space(static_cast<unsigned char>(p[0]));
         mine.first_blank = before;
-        mine.starts = bytes::count_edges(p + 1, mine.got - 1, &before, bytes::Edge::Start);
+        mine.starts = simd::count_edges(p + 1, mine.got - 1, &before, bytes::Edge::Start);
     }
 }
 

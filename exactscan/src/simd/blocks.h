@@ -1,0 +1,68 @@
+// What every implementation does the same way over its own masks: the
+// token edges of a stretch of bytes counted, and the short decimals of
+// 64-byte blocks converted.  Included, once each, inside the namespace of
+// an implementation (simd/sse2.h, simd/avx2.h), which defines before it
+//   std::uint64_t white_space_64(const char* p): which of the 64 bytes at
+//     p are white space, a bit each, the first byte in the lowest bit;
+//   unsigned bits_set_64(std::uint64_t x): the bits set in x;
+// and compiles it for its processor features.  So each implementation's
+// loops are its own, with its masks inlined in them, under names of its
+// own.  No include guard: it is meant to be included more than once.
+
+// The edges of `kind` in p[0, n), as bytes::count_edges_scalar counts
+// them; *before says whether the byte before p is white space, and is
+// left saying it of p's last byte.  64 bytes at a time, and one count of
+// their edges; then 16 bytes at a time, then a byte.
+inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, bytes::Edge kind)
+{
+    std::size_t edges = 0, k = 0;
+    const std::uint64_t flip = kind == bytes::Edge::End ? ~std::uint64_t(0) : 0;
+    for (; k + 64 <= n; k += 64) {
+        const std::uint64_t blank = white_space_64(p + k);
+        edges += bits_set_64((blank ^ (blank << 1 | *before)) & ~(blank ^ flip));
+        *before = static_cast<unsigned>(blank >> 63);
+    }
+    return edges + bytes::count_edges_16(p + k, n - k, before, kind);
+}
+
+// The blocks of 64 bytes from p on, as long as each lies before
+// `starts_before` with 24 readable bytes beyond it before `end`: their
+// token bounds found first, 16 bytes at a time, and the tokens that lie
+// whole in a block converted one beside the other, into out[0] on, up to
+// `count`, while each is a decimal that word_decimal or short_decimal
+// takes.  It stops at the first that is not, and before a block that a
+// token fills.  Its own routine, so that its loop keeps everything it
+// needs in registers.
+[[gnu::noinline]] inline numbers::Run convert_blocks(const char* p, const char* starts_before, const char* end,
+                                                     float* out, std::size_t count)
+{
+    constexpr std::ptrdiff_t block = 64, readable = block + 24;
+    // Pointers rather than counts, so that the loop's state fits the
+    // registers that the call to short_decimal leaves alone.
+    float* o = out;
+    float* const o_end = out + count;
+    const char* last = p;
+    while (o < o_end && starts_before - p >= block && end - p >= readable) {
+        const std::uint64_t blank = white_space_64(p);
+        // p stands at a token's first byte or in white space, so the
+        // first end belongs to the first start.
+        std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
+        for (; ends != 0 && o < o_end; starts &= starts - 1, ends &= ends - 1) {
+            const char* const t = p + __builtin_ctzll(starts);
+            const char* const after = p + __builtin_ctzll(ends);
+            const std::size_t length = static_cast<std::size_t>(after - t);
+            if (!numbers::word_decimal(t, length, o) && !numbers::short_decimal(t, length, o))
+                return {static_cast<std::size_t>(o - out), last, t};
+            last = after;
+            ++o;
+        }
+        // The rest of the block from its next token on, or all of it when
+        // white space ends it.
+        const char* const from = p;
+        p = starts != 0 ? p + __builtin_ctzll(starts) : p + block;
+        if (p == from)
+            break;
+    }
+    return {static_cast<std::size_t>(o - out), last, p};
+}
+

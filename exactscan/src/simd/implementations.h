@@ -1,0 +1,82 @@
+// The implementations of what the reader does over bytes a block at a
+// time, and the one it uses: the widest that this processor runs, chosen
+// once, at the first conversion or count, by what the processor reports
+// (simd/processor.h).  EXACTSCAN_IMPLEMENTATION in the environment, read
+// then, names another ("sse2", "avx2"), so that tests and benchmarks
+// measure each on a processor that has a wider one; a name this processor
+// cannot run, or none it knows, leaves the choice as it was.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "simd/avx2.h"
+#include "simd/processor.h"
+#include "simd/sse2.h"
+
+namespace exactscan::simd {
+
+struct Implementation {
+    const char* name;
+    Needs needs;
+    // Which of the 64 bytes at p are white space, a bit each.
+    std::uint64_t (*white_space_64)(const char* p);
+    // Converts the short decimals of the 64-byte blocks from p on, as
+    // blocks.h's convert_blocks does.
+    numbers::Run (*convert_blocks)(const char* p, const char* starts_before, const char* end, float* out,
+                                   std::size_t count);
+    // Counts the token edges of `kind` in p[0, n), as blocks.h's
+    // count_edges does.
+    std::size_t (*count_edges)(const char* p, std::size_t n, unsigned* before, bytes::Edge kind);
+};
+
+#if defined(__SSE2__)
+inline constexpr Implementation baseline{"sse2", Needs::Baseline, sse2::white_space_64, sse2::convert_blocks, sse2::count_edges};
+#else
+inline constexpr Implementation baseline{"plain", Needs::Baseline, sse2::white_space_64, sse2::convert_blocks, sse2::count_edges};
+#endif
+#if defined(__x86_64__)
+inline constexpr Implementation avx2_implementation{"avx2", Needs::Avx2, avx2::white_space_64, avx2::convert_blocks, avx2::count_edges};
+// Every implementation the library has, from the baseline to the widest.
+inline constexpr const Implementation* implementations[] = {&baseline, &avx2_implementation};
+#else
+inline constexpr const Implementation* implementations[] = {&baseline};
+#endif
+
+inline const Implementation& choose()
+{
+    const Implementation* choice = &baseline;
+    for (const Implementation* i : implementations)
+        if (processor_runs(i->needs))
+            choice = i;
+    if (const char* forced = std::getenv("EXACTSCAN_IMPLEMENTATION"); forced != nullptr)
+        for (const Implementation* i : implementations)
+            if (std::strcmp(forced, i->name) == 0 && processor_runs(i->needs))
+                choice = i;
+    return *choice;
+}
+
+// Constant-initialized, so that no guard of the C++ runtime is needed;
+// threads that choose at once all choose the same.
+inline std::atomic<const Implementation*> chosen_implementation{nullptr};
+
+inline const Implementation& chosen()
+{
+    const Implementation* choice = chosen_implementation.load(std::memory_order_relaxed);
+    if (choice == nullptr) {
+        choice = &choose();
+        chosen_implementation.store(choice, std::memory_order_relaxed);
+    }
+    return *choice;
+}
+
+// The token edges of `kind` in p[0, n) by the chosen implementation.
+inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, bytes::Edge kind)
+{
+    return chosen().count_edges(p, n, before, kind);
+}
+
+} // namespace exactscan::simd

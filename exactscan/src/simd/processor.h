@@ -1,0 +1,50 @@
+// What the processor the library runs on can do beyond the baseline it is
+// built for, as the processor itself reports it (CPUID) and as the system
+// keeps its registers (XGETBV): asked once, when an implementation is
+// chosen (simd/implementations.h), never assumed from the build.
+#pragma once
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace exactscan::simd {
+
+// What an implementation needs of the processor beyond the baseline: the
+// baseline, SSE2 on every amd64 processor (or nothing at all, where the
+// library is built for a processor without it); AVX2 with the bit
+// instructions that come with it on every processor that has it (BMI1,
+// BMI2, POPCNT, LZCNT), and the system saving the 256-bit registers.
+enum class Needs { Baseline, Avx2 };
+
+inline bool processor_runs(Needs needs)
+{
+    if (needs == Needs::Baseline)
+        return true;
+#if defined(__x86_64__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0)
+        return false;
+    const unsigned leaf1 = c;
+    if ((leaf1 & bit_OSXSAVE) == 0 || (leaf1 & bit_AVX) == 0 || (leaf1 & bit_POPCNT) == 0)
+        return false;
+    // The system saves and restores the 128- and 256-bit halves of the
+    // vector registers (XCR0 bits 1 and 2), or they are not to be used.
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6) != 6)
+        return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0)
+        return false;
+    const unsigned leaf7 = b;
+    if ((leaf7 & bit_AVX2) == 0 || (leaf7 & bit_BMI) == 0 || (leaf7 & bit_BMI2) == 0)
+        return false;
+    if (__get_cpuid(0x80000001, &a, &b, &c, &d) == 0)
+        return false;
+    return (c & bit_LZCNT) != 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace exactscan::simd
