@@ -21,6 +21,15 @@ inline unsigned bits_set_64(std::uint64_t x)
     return bytes::bits_set_64(x);
 }
 
+// One token at a time: SSE2 has no shuffle by bytes to take the point out
+// of several decimals at once.
+constexpr int group = 1;
+
+inline bool convert_group(const char* const*, const std::size_t*, float*)
+{
+    return false;
+}
+
 #include "simd/blocks.h"
 
 } // namespace exactscan::simd::sse2
