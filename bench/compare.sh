@@ -11,6 +11,11 @@
 # beside an fscanf/printf driver (fscanf_matrix_frame.cpp) on a 1000 x
 # 1000 in2.  Answers must agree;
 # hyperfine times everything in one run, GNU time takes the peak memory.
+# The reader's runs are timed once for each implementation that this
+# processor runs (SSE2, AVX2; EXACTSCAN_IMPLEMENTATION forces each), a
+# column each.  It runs on the processors it is given (taskset -c 4-7
+# bench/compare.sh): "all" is that set, "two" its first two, "one" its
+# first.
 # Builds in build-bench, a build directory of its own, and writes
 # min_angle.md and min_angle.png to build-bench/results; with --save, to
 # results/ beside this script instead, where the measured results are kept.
@@ -35,6 +40,29 @@ case "${1:-}" in
 esac
 mkdir -p "$inputs" "$results"
 
+# The processors this script may use, in order; "two" and "one" are the
+# first of them, never processors outside the set.
+cpus=()
+for range in $(taskset -pc $$ | sed 's/.*: //' | tr ',' ' '); do
+    if [[ $range == *-* ]]; then
+        for ((c = ${range%-*}; c <= ${range#*-}; ++c)); do cpus+=("$c"); done
+    else
+        cpus+=("$range")
+    fi
+done
+one=${cpus[0]}
+two=${cpus[0]},${cpus[1]:-${cpus[0]}}
+# The implementations this processor runs, as the kernel reports its
+# features: the baseline, and AVX2 with the bit instructions it needs.
+implementations=(sse2)
+flags=$(grep -m1 '^flags' /proc/cpuinfo)
+if [[ " $flags " == *" avx2 "* && " $flags " == *" bmi1 "* && " $flags " == *" bmi2 "* &&
+      " $flags " == *" popcnt "* && " $flags " == *" abm "* ]]; then
+    implementations+=(avx2)
+fi
+widest=${implementations[-1]}
+# AVX-512 has no implementation: no processor here to run or measure one on.
+
 # An n x n matrix in one shape, a line a row, and with a fourth argument
 # "vector" an n-vector after it.
 generate() {
@@ -55,28 +83,38 @@ table=$results/min_angle.md
 data=$inputs/min_angle.dat
 inputs_table=$inputs/by_input.md
 {
-    echo "| shape | input, processors | min_angle (s) | floor, same processors (s) | / scanf per element | / floor |"
-    echo "|---|---|---|---|---|---|"
+    printf '| shape | input, processors | floor, same processors (s) |'
+    for impl in "${implementations[@]}"; do printf ' min_angle, %s (s, / floor) |' "${impl^^}"; done
+    printf ' %s / scanf per element |\n|---|---|---|' "${widest^^}"
+    for impl in "${implementations[@]}"; do printf -- '---|'; done
+    printf -- '---|\n'
 } > "$inputs_table"
 
 # The rows of one shape by input and processors: the file and a pipe from
-# cat, each with all processors, with two (taskset -c 0-1) and with one,
-# against the floor of reading the same file or pipe on the same processors.
+# cat, each with all processors, with two and with one, against the floor
+# of reading the same file or pipe on the same processors: the time of
+# each implementation and its ratio to the floor.
 by_input() {
-    gawk -F, -v shape="$1" 'NR > 1 { t[$1] = $2 } END {
+    gawk -F, -v shape="$1" -v implementations="${implementations[*]}" -v two="$two" -v one="$one" 'NR > 1 { t[$1] = $2 } END {
         name = shape == "int" ? "short integers" : "`" shape "`"
-        split("min_angle two one pipe pipe_two pipe_one", run, " ")
+        count = split(implementations, impl, " ")
+        split("all two one pipe pipe_two pipe_one", run, " ")
         split("floor floor_two floor_one pipe_floor pipe_floor_two pipe_floor_one", floor, " ")
-        split("file, all;file, `taskset -c 0-1`;file, `taskset -c 0`;`cat f \\|`, all;`cat f \\|`, `taskset -c 0-1`;`cat f \\|`, `taskset -c 0`", what, ";")
-        for (k = 1; k <= 6; ++k)
-            printf "| %s | %s | %.3f | %.3f | %.3f | %.2f |\n", name, what[k], t[run[k]], t[floor[k]],
-                t[run[k]] / t["scanf"], t[run[k]] / t[floor[k]]
-        printf "| %s | file: two threads over one | %.2f x | | | |\n", name, t["one"] / t["two"]
-        printf "| %s | pipe: all processors against one | %.2f | | | |\n", name, t["pipe"] / t["pipe_one"]
+        split("file, all;file, `taskset -c " two "`;file, `taskset -c " one "`;`cat f \\|`, all;`cat f \\|`, `taskset -c " two "`;`cat f \\|`, `taskset -c " one "`", what, ";")
+        for (k = 1; k <= 6; ++k) {
+            printf "| %s | %s | %.3f |", name, what[k], t[floor[k]]
+            for (i = 1; i <= count; ++i)
+                printf " %.3f (%.2f x) |", t[impl[i] "_" run[k]], t[impl[i] "_" run[k]] / t[floor[k]]
+            printf " %.3f |\n", t[impl[count] "_" run[k]] / t["scanf"]
+        }
+        printf "| %s | file: two threads over one | |", name
+        for (i = 1; i <= count; ++i)
+            printf " %.2f x |", t[impl[i] "_one"] / t[impl[i] "_two"]
+        printf " |\n"
     }' "$2" >> "$inputs_table"
 }
 {
-    echo "| shape | input | elements | scanf per element (s) | min_angle (s) | read + token count (s) |" \
+    echo "| shape | input | elements | scanf per element (s) | min_angle, ${widest^^} (s) | read + token count (s) |" \
          "min_angle / scanf | min_angle / floor | peak memory | matrix in memory |"
     echo "|---|---|---|---|---|---|---|---|---|---|"
 } > "$table"
@@ -93,25 +131,30 @@ for run in "%.6g 2100 6g" "int 3000 int" "%.9g 1800 9g"; do
         exit 1
     fi
     times=$inputs/times_$name.csv
+    runs=()
+    for impl in "${implementations[@]}"; do
+        with="EXACTSCAN_IMPLEMENTATION=$impl"
+        runs+=(-n "${impl}_all" "$with '$ours' < '$file'" -n "${impl}_two" "$with taskset -c $two '$ours' < '$file'"
+               -n "${impl}_one" "$with taskset -c $one '$ours' < '$file'" -n "${impl}_pipe" "cat '$file' | $with '$ours'"
+               -n "${impl}_pipe_two" "cat '$file' | $with taskset -c $two '$ours'"
+               -n "${impl}_pipe_one" "cat '$file' | $with taskset -c $one '$ours'")
+    done
     hyperfine --style basic --warmup 2 --runs 10 --export-csv "$times" \
-        -n scanf "'$bin/scanf_min_angle' < '$file'" -n min_angle "'$ours' < '$file'" \
-        -n floor "'$bin/token_count' < '$file'" \
-        -n two "taskset -c 0-1 '$ours' < '$file'" -n one "taskset -c 0 '$ours' < '$file'" \
-        -n floor_two "taskset -c 0-1 '$bin/token_count' < '$file'" -n floor_one "taskset -c 0 '$bin/token_count' < '$file'" \
-        -n pipe "cat '$file' | '$ours'" -n pipe_two "cat '$file' | taskset -c 0-1 '$ours'" \
-        -n pipe_one "cat '$file' | taskset -c 0 '$ours'" -n pipe_floor "cat '$file' | '$bin/token_count'" \
-        -n pipe_floor_two "cat '$file' | taskset -c 0-1 '$bin/token_count'" \
-        -n pipe_floor_one "cat '$file' | taskset -c 0 '$bin/token_count'" >&2
+        -n scanf "'$bin/scanf_min_angle' < '$file'" -n floor "'$bin/token_count' < '$file'" \
+        -n floor_two "taskset -c $two '$bin/token_count' < '$file'" -n floor_one "taskset -c $one '$bin/token_count' < '$file'" \
+        -n pipe_floor "cat '$file' | '$bin/token_count'" \
+        -n pipe_floor_two "cat '$file' | taskset -c $two '$bin/token_count'" \
+        -n pipe_floor_one "cat '$file' | taskset -c $one '$bin/token_count'" "${runs[@]}" >&2
     by_input "$shape" "$times"
     peak_kb=$(/usr/bin/time -f %M "$ours" < "$file" 2>&1 >/dev/null)
     # n rows of n floats with the allocator's header each, the row table, x.
     matrix_kb=$(( (n * (4 * n + 16) + 8 * n + 4 * n) / 1024 ))
     gawk -v shape="$shape" -v mb="$mb" -v e=$((n * n + n)) -v p="$(mean "$times" scanf)" \
-         -v o="$(mean "$times" min_angle)" -v f="$(mean "$times" floor)" -v peak="$peak_kb" -v mat="$matrix_kb" 'BEGIN {
+         -v o="$(mean "$times" "${widest}_all")" -v f="$(mean "$times" floor)" -v peak="$peak_kb" -v mat="$matrix_kb" 'BEGIN {
         printf "| %s | %s MB | %d | %.3f | %.3f | %.3f | %.3f | %.2f | %.1f MiB | %.1f MiB |\n", \
             shape == "int" ? "short integers" : "`" shape "`", mb, e, p, o, f, o / p, o / f, peak / 1024, mat / 1024
     }' >> "$table"
-    echo "\"$([ "$shape" = int ] && echo integers || echo "$shape")\" $(mean "$times" scanf) $(mean "$times" min_angle) $(mean "$times" floor)" >> "$data"
+    echo "\"$([ "$shape" = int ] && echo integers || echo "$shape")\" $(mean "$times" scanf) $(mean "$times" "${widest}_all") $(mean "$times" floor)" >> "$data"
 done
 
 { echo; cat "$inputs_table"; } >> "$table"
@@ -185,19 +228,33 @@ if ! cmp -s <(cd "$frame_dir" && "$bin/matrix_frame_copying") <(cd "$frame_dir" 
     exit 1
 fi
 frame_times=$inputs/times_matrix_frame.csv
+frame_runs=()
+for impl in "${implementations[@]}"; do
+    with="EXACTSCAN_IMPLEMENTATION=$impl"
+    frame_runs+=(-n "${impl}_all" "$with '$bin/matrix_frame_copying' > /dev/null"
+                 -n "${impl}_two" "$with taskset -c $two '$bin/matrix_frame_copying' > /dev/null"
+                 -n "${impl}_one" "$with taskset -c $one '$bin/matrix_frame_copying' > /dev/null")
+done
 (cd "$frame_dir" && hyperfine --style basic --warmup 2 --runs 10 --export-csv "$frame_times" \
-    -n peer "'$bin/fscanf_matrix_frame' > /dev/null" -n all "'$bin/matrix_frame_copying' > /dev/null" \
-    -n two "taskset -c 0-1 '$bin/matrix_frame_copying' > /dev/null" \
-    -n one "taskset -c 0 '$bin/matrix_frame_copying' > /dev/null" >&2)
+    -n peer "'$bin/fscanf_matrix_frame' > /dev/null" "${frame_runs[@]}" >&2)
 {
     echo
-    echo "| matrix_frame, copying frame, 1000 x 1000 \`%.6g\` in2 ($(gawk -v b="$(stat -c %s "$frame_dir/in2")" 'BEGIN { printf "%.1f", b / 1e6 }') MB in, about as much out) | fscanf/printf driver (s) | matrix_frame (s) | ratio |"
-    echo "|---|---|---|---|"
-    gawk -F, 'NR > 1 { t[$1] = $2 } END {
+    printf '| matrix_frame, copying frame, 1000 x 1000 `%%.6g` in2 (%s MB in, about as much out) | fscanf/printf driver (s) |' \
+        "$(gawk -v b="$(stat -c %s "$frame_dir/in2")" 'BEGIN { printf "%.1f", b / 1e6 }')"
+    for impl in "${implementations[@]}"; do printf ' matrix_frame, %s (s, / driver) |' "${impl^^}"; done
+    printf '\n|---|---|'
+    for impl in "${implementations[@]}"; do printf -- '---|'; done
+    printf '\n'
+    gawk -F, -v implementations="${implementations[*]}" -v two="$two" -v one="$one" 'NR > 1 { t[$1] = $2 } END {
+        count = split(implementations, impl, " ")
         split("all two one", run, " ")
-        split("all processors;`taskset -c 0-1`;`taskset -c 0`", what, ";")
-        for (k = 1; k <= 3; ++k)
-            printf "| %s | %.3f | %.3f | %.3f |\n", what[k], t["peer"], t[run[k]], t[run[k]] / t["peer"]
+        split("all processors;`taskset -c " two "`;`taskset -c " one "`", what, ";")
+        for (k = 1; k <= 3; ++k) {
+            printf "| %s | %.3f |", what[k], t["peer"]
+            for (i = 1; i <= count; ++i)
+                printf " %.3f (%.3f) |", t[impl[i] "_" run[k]], t[impl[i] "_" run[k]] / t["peer"]
+            printf "\n"
+        }
     }' "$frame_times"
 } >> "$table"
 
@@ -217,7 +274,7 @@ PLOT
 
 {
     echo
-    echo "Measured by bench/compare.sh on $(date -u +%Y-%m-%d), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')."
+    echo "Measured by bench/compare.sh on $(date -u +%Y-%m-%d), $(nproc) of the machine's processors ($(taskset -pc $$ | sed 's/.*: //')), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); implementations: ${implementations[*]}."
     echo "Ratios are of means in the same run; the floor reads the same file or pipe with read(2) in 1 MiB pieces"
     echo "on the same processors and counts its tokens with SSE2, and converts nothing."
 } >> "$table"

@@ -68,30 +68,35 @@ inline constexpr PointShuffles point_shuffles;
 
 constexpr int group = 4;
 
-// Four tokens as word_decimal converts each: after a sign, one to eight
-// bytes of digits with at most one point among them (not alone), whose
-// digits make at most exact_digits; true, with the four values at out.
-// Anything else: false, and nothing stored.  The eight bytes after each
+// The first four tokens of the block at p, whose starts and ends are the
+// lowest bits of the masks, as word_decimal converts each: after a sign,
+// one to eight bytes of digits with at most one point among them (not
+// alone), whose digits make at most exact_digits; the end of the fourth,
+// with the four values at out.  Anything else: nullptr, and nothing
+// stored, as soon as a token is too long.  The eight bytes after each
 // sign must be readable.  Each token's bytes are taken as its lane's word,
 // moved up so that the last is the lane's top byte, less '0' each; the
 // point is taken out by one shuffle; the digits become the value in three
 // multiplications by pairs, and the four values floats, divided by their
 // powers of ten at once, each rounded as on its own.
-inline bool convert_group(const char* const* t, const std::size_t* length, float* out)
+inline const char* convert_group(const char* p, std::uint64_t starts, std::uint64_t ends, float* out)
 {
     // Each lane's word and shift, and its sign, in registers: stored to
     // memory and loaded as a vector, they would wait for the stores.
     long long words[4], shifts[4];
     int negative[4];
     std::size_t n[4];
-    for (int k = 0; k < 4; ++k) {
-        const int sign = numbers::sign_length(t[k]);
-        n[k] = length[k] - static_cast<std::size_t>(sign);
+    const char* after = p;
+    for (int k = 0; k < 4; ++k, starts &= starts - 1, ends &= ends - 1) {
+        const char* const t = p + __builtin_ctzll(starts);
+        after = p + __builtin_ctzll(ends);
+        const int sign = numbers::sign_length(t);
+        n[k] = static_cast<std::size_t>(after - t - sign);
         if (n[k] - 1 >= 8) // none, or more than a word
-            return false;
-        std::memcpy(&words[k], t[k] + sign, sizeof words[k]);
+            return nullptr;
+        std::memcpy(&words[k], t + sign, sizeof words[k]);
         shifts[k] = static_cast<long long>(64 - 8 * n[k]);
-        negative[k] = static_cast<int>(std::uint32_t(*t[k] == '-') << 31);
+        negative[k] = static_cast<int>(std::uint32_t(*t == '-') << 31);
     }
     const __m256i d =
         _mm256_sllv_epi64(_mm256_sub_epi8(_mm256_setr_epi64x(words[0], words[1], words[2], words[3]), _mm256_set1_epi8('0')),
@@ -102,13 +107,13 @@ inline bool convert_group(const char* const* t, const std::size_t* length, float
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d)));
     const unsigned points = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, _mm256_set1_epi8(-2))));
     if (other != points)
-        return false;
+        return nullptr;
     long long shuffles[4];
     int fractions[4];
     for (int k = 0; k < 4; ++k) {
         const unsigned lane = (points >> 8 * k) & 0xFF;
         if ((lane & (lane - 1)) != 0 || (lane != 0 && n[k] == 1))
-            return false;
+            return nullptr;
         const int q = lane != 0 ? __builtin_ctz(lane) : 8;
         // pshufb takes bytes within a 128-bit half: lanes 1 and 3 are its
         // upper eight.
@@ -124,7 +129,7 @@ inline bool convert_group(const char* const* t, const std::size_t* length, float
     const __m256i values =
         _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(fours, 32));
     if (_mm256_movemask_epi8(_mm256_cmpgt_epi64(values, _mm256_set1_epi64x(numbers::exact_digits))) != 0)
-        return false;
+        return nullptr;
     // The low half of each lane, in order, as floats: exact below 2^24;
     // each divided by its power of ten, 10^0 to 10^7, from one register.
     const __m128i low = _mm256_castsi256_si128(
@@ -135,7 +140,7 @@ inline bool convert_group(const char* const* t, const std::size_t* length, float
     const __m128 quotients = _mm_div_ps(_mm_cvtepi32_ps(low), powers);
     const __m128i signs = _mm_setr_epi32(negative[0], negative[1], negative[2], negative[3]);
     _mm_storeu_ps(out, _mm_castsi128_ps(_mm_or_si128(_mm_castps_si128(quotients), signs)));
-    return true;
+    return after;
 }
 
 #include "simd/blocks.h"

@@ -5,10 +5,12 @@
 //   std::uint64_t white_space_64(const char* p): which of the 64 bytes at
 //     p are white space, a bit each, the first byte in the lowest bit;
 //   unsigned bits_set_64(std::uint64_t x): the bits set in x;
-//   group, and bool convert_group(const char* const* t, const std::size_t*
-//     length, float* out): how many tokens it converts side by side, and
-//     their conversion, all of them as word_decimal converts each, or
-//     none (false, with nothing stored): a group of 1 converts none;
+//   group, and const char* convert_group(const char* p, std::uint64_t
+//     starts, std::uint64_t ends, float* out): how many tokens it converts
+//     side by side, and their conversion: the first `group` tokens of the
+//     block at p, whose starts and ends are the lowest bits of the masks,
+//     all as word_decimal converts each, with the end of the last, or
+//     none (nullptr, with nothing stored); a group of 1 converts none;
 // and compiles it for its processor features.  So each implementation's
 // loops are its own, with its masks inlined in them, under names of its
 // own.  No include guard: it is meant to be included more than once.
@@ -51,33 +53,31 @@ inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, b
         // p stands at a token's first byte or in white space, so the
         // first end belongs to the first start.
         std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
-        float* const block_begins = o;
-        for (; ends != 0 && o < o_end; starts &= starts - 1, ends &= ends - 1) {
-            // A group of the block's whole tokens side by side, when as
-            // many are left and wanted; one token at a time where the
-            // group is not all of word_decimal's kind.  Where fewer are
-            // left, the next block begins at the first of them, and holds
-            // a group again.
-            const bool grouped = group > 1 && o_end - o >= group;
-            if (grouped && bits_set_64(ends) < group && o != block_begins)
-                break;
-            if (grouped && bits_set_64(ends) >= group) {
-                const char* t[group > 1 ? group : 1];
-                std::size_t length[group > 1 ? group : 1];
-                std::uint64_t s = starts, e = ends;
-                for (int k = 0; k < group; ++k, s &= s - 1, e &= e - 1) {
-                    t[k] = p + __builtin_ctzll(s);
-                    length[k] = static_cast<std::size_t>(p + __builtin_ctzll(e) - t[k]);
+        if (group > 1) {
+            // Groups of the block's whole tokens side by side, while as
+            // many are left and wanted and each group is of word_decimal's
+            // kind.  Where fewer are left, the next block begins at the
+            // first of them, and holds a group again; from a group that is
+            // not, the loop below goes on one token at a time.
+            const float* const block_begins = o;
+            bool grouped = true;
+            while (o_end - o >= group && bits_set_64(ends) >= group) {
+                const char* const after = convert_group(p, starts, ends, o);
+                if (after == nullptr) {
+                    grouped = false;
+                    break;
                 }
-                if (convert_group(t, length, o)) {
-                    last = t[group - 1] + length[group - 1];
-                    o += group;
-                    // The group's last token is taken by the loop's step.
-                    for (int k = 1; k < group; ++k)
-                        starts &= starts - 1, ends &= ends - 1;
-                    continue;
-                }
+                last = after;
+                o += group;
+                for (int k = 0; k < group; ++k)
+                    starts &= starts - 1, ends &= ends - 1;
             }
+            if (grouped && o != block_begins && ends != 0 && o_end - o >= group) {
+                p += __builtin_ctzll(starts);
+                continue;
+            }
+        }
+        for (; ends != 0 && o < o_end; starts &= starts - 1, ends &= ends - 1) {
             const char* const t = p + __builtin_ctzll(starts);
             const char* const after = p + __builtin_ctzll(ends);
             const std::size_t length = static_cast<std::size_t>(after - t);

@@ -25,9 +25,9 @@ inline unsigned bits_set_64(std::uint64_t x)
 // of several decimals at once.
 constexpr int group = 1;
 
-inline bool convert_group(const char* const*, const std::size_t*, float*)
+inline const char* convert_group(const char*, std::uint64_t, std::uint64_t, float*)
 {
-    return false;
+    return nullptr;
 }
 
 #include "simd/blocks.h"
