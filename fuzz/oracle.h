@@ -61,10 +61,12 @@ inline Fit fit(unsigned long long tables, long n, long m)
     return {elements > hooks::memory, all <= hooks::memory};
 }
 
-// A refusal for memory: one that names the machine's memory.
+// A refusal for memory: one that names the machine's memory, and then
+// the sizes as a person reads them.
 inline bool refused_for_memory(const hooks::Run& r)
 {
-    return r.status == 2 && r.err.find(" bytes of this machine's memory\n") != std::string::npos;
+    return r.status == 2 && r.err.find(" bytes of this machine's memory (") != std::string::npos &&
+           r.err.find(")\n") == r.err.size() - 2;
 }
 
 inline void require_answer(const hooks::Run& r, const std::string& expected)

@@ -130,7 +130,7 @@ TEST_P(BothDriversShape, AnswerOrNameTheLimitUnderEveryAddressSpaceLimit)
                     ++answered;
                 } else {
                     expect_refusal(r, 2, said(*p, "$WHAT need "));
-                    EXPECT_NE(std::string::npos, r.err.find(" MiB) that ulimit -v allows\n")) << limit << r.err;
+                    EXPECT_NE(std::string::npos, r.err.find(" bytes that ulimit -v allows (")) << limit << r.err;
                     ++refused;
                 }
             }

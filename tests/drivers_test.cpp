@@ -76,18 +76,15 @@ TEST(Drivers, RefuseAMatrixBeyondTheMemoryTheyAreGiven)
     const drive::Run refused = with(need - 1);
     EXPECT_EQ(2, refused.status);
     EXPECT_EQ("", refused.out);
-    // Each count exact, then as a person reads it.
+    // Each count exact, then both as a person reads them.
     char need_size[16] = "", limit_size[16] = "";
-    ASSERT_EQ(2, std::sscanf(refused.err.c_str(), ("run: the matrix and the vector need " + std::to_string(need) +
-                                                   " bytes (%15[^)]), more than the " + std::to_string(need - 1) +
-                                                   " bytes (%15[^)]) of this machine's memory")
-                                                      .c_str(),
-                             need_size, limit_size))
+    const std::string exact = "run: the matrix and the vector need " + std::to_string(need) + " bytes, more than the " +
+                              std::to_string(need - 1) + " bytes of this machine's memory (";
+    ASSERT_EQ(0u, refused.err.find(exact)) << refused.err;
+    ASSERT_EQ(2, std::sscanf(refused.err.c_str() + exact.size(), "%15[^ ] MiB against %15[^ ] MiB)", need_size,
+                             limit_size))
         << refused.err;
-    EXPECT_EQ("run: the matrix and the vector need " + std::to_string(need) + " bytes (" + need_size +
-                  "), more than the " + std::to_string(need - 1) + " bytes (" + limit_size +
-                  ") of this machine's memory\n",
-              refused.err);
+    EXPECT_EQ(exact + need_size + " MiB against " + limit_size + " MiB)\n", refused.err);
     const drive::Run answered = with(need);
     EXPECT_EQ(0, answered.status);
     EXPECT_EQ("1\n", answered.out);

@@ -233,12 +233,13 @@ TEST(MinAngle, LeavesAFileWhereItStoppedReadingWhenItRefuses)
 // refused before anything is allocated, by the limit that applies.
 TEST(MinAngle, RefusesAMatrixBeyondTheLimitThatApplies)
 {
-    for (auto [limit, name] : {std::pair{"ulimit -v 1000000", "1024000000 bytes (977 MiB) that ulimit -v allows"},
-                               {"ulimit -d 1000000", "1024000000 bytes (977 MiB) that ulimit -d allows"}}) {
+    for (auto [limit, name] : {std::pair{"ulimit -v 1000000", "1024000000 bytes that ulimit -v allows"},
+                               {"ulimit -d 1000000", "1024000000 bytes that ulimit -d allows"}}) {
         const std::string script = std::string(limit) + " && echo 20000 20000 | exec \"$0\"";
         const Outcome r = run_program({"/bin/sh", "-c", script, MIN_ANGLE}, "");
         expect_refusal(r, 2, "min_angle: the matrix and the vector need ");
-        EXPECT_NE(std::string::npos, r.err.find(std::string(" MiB) left of the ") + name + "\n")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(std::string(" bytes left of the ") + name + " (1.5 GiB against ")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(" MiB left of 977 MiB)\n")) << r.err;
     }
 }
 #endif

@@ -14,21 +14,20 @@
 
 namespace common::run {
 
-// "25270333440 bytes (24 GiB)": the exact count, which tests and scripts
-// read, and beside it the count as a person reads it.
-struct Counted {
-    char text[48];
+// A count as a person reads it, "24 GiB", or "512 bytes" below 1 KiB.
+struct Readable {
+    char text[32];
 };
 
-inline Counted counted(unsigned long long bytes)
+inline Readable readable(unsigned long long bytes)
 {
-    Counted counted{};
+    Readable r{};
     const print::Size size = print::readable(bytes);
     if (size.text[0] == '\0')
-        std::snprintf(counted.text, sizeof counted.text, "%llu bytes", bytes);
+        std::snprintf(r.text, sizeof r.text, "%llu bytes", bytes);
     else
-        std::snprintf(counted.text, sizeof counted.text, "%llu bytes (%s)", bytes, size.text);
-    return counted;
+        std::snprintf(r.text, sizeof r.text, "%s", size.text);
+    return r;
 }
 
 // All that a matrix run must have, given the bytes of its row tables: them,
@@ -47,18 +46,25 @@ inline Refusal beyond(const system::Memory& memory, const char* what, unsigned l
 {
     if (memory.which == nullptr || bytes <= memory.left)
         return {};
-    char need[64] = "more than 2^64 bytes", left[64] = ""; // what a saturated size stands for
+    // Each count exact, as tests and scripts read them, and at the end of
+    // the line as a person reads them.
+    char need[32] = "more than 2^64", left[64] = "", sizes[128]; // what a saturated size stands for
     if (bytes != ~0ull)
-        std::snprintf(need, sizeof need, "%s", counted(bytes).text);
+        std::snprintf(need, sizeof need, "%llu", bytes);
     if (memory.left != memory.limit)
-        std::snprintf(left, sizeof left, "%s left of the ", counted(memory.left).text);
-    return refusal("%s need %s, more than the %s%s %s", what, need, left, counted(memory.limit).text, memory.which);
+        std::snprintf(left, sizeof left, "%llu bytes left of the ", memory.left);
+    std::snprintf(sizes, sizeof sizes, "%s%s against %s%s%s", bytes != ~0ull ? "" : "more than ",
+                  readable(bytes).text, readable(memory.left).text,
+                  memory.left != memory.limit ? " left of " : "",
+                  memory.left != memory.limit ? readable(memory.limit).text : "");
+    return refusal("%s need %s bytes, more than the %s%llu bytes %s (%s)", what, need, left, memory.limit, memory.which,
+                   sizes);
 }
 
 // That an allocation of `bytes` failed.
 inline Refusal not_allocated(unsigned long long bytes)
 {
-    return refusal("cannot allocate %s: %s", counted(bytes).text, std::strerror(ENOMEM));
+    return refusal("cannot allocate %llu bytes: %s (%s)", bytes, std::strerror(ENOMEM), readable(bytes).text);
 }
 
 } // namespace common::run

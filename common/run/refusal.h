@@ -11,7 +11,7 @@
 namespace common::run {
 
 struct Refusal {
-    char text[192] = ""; // empty: nothing is refused
+    char text[320] = ""; // empty: nothing is refused; room for the longest, sizes and all
 
     explicit operator bool() const { return text[0] != '\0'; }
 };
