@@ -319,6 +319,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A "%d" that consumed nothing fails again only while the input stands
 // where it failed; a "%f" in between may move it (found by the fuzzer).
+// How many threads read, by the input: a file by its size, up to the
+// processors; a pipe by the elements wanted, and never more than a few,
+// however many processors there are, as the writer sets the pace.
+TEST(Policy, ThreadsAsTheInputIsWorth)
+{
+    rows::Policy many;
+    many.processors = 15;
+    EXPECT_EQ(1, many.for_file(1 << 20)) << "a small file is read by the one reader";
+    EXPECT_EQ(5, many.for_file(4ull << 20)) << "a thread a MiB";
+    EXPECT_EQ(15, many.for_file(40ull << 20)) << "no more than the processors";
+    EXPECT_EQ(1, many.for_pipe(1000)) << "few elements from a pipe, the one reader";
+    EXPECT_EQ(4, many.for_pipe(std::size_t(4) << 20)) << "a pipe: a few threads, not all the processors";
+    rows::Policy two;
+    two.processors = 2;
+    EXPECT_EQ(2, two.for_pipe(std::size_t(4) << 20));
+    EXPECT_EQ(2, two.for_file(40ull << 20));
+    EXPECT_EQ(7, rows::Policy::forced(7).for_pipe(1)) << "a forced count, whatever the input";
+}
+
 TEST(Reader, StuckIntegerConversionResumesWhereAFloatMovedOn)
 {
     expect_same("nf e+-x1", {D, F, D, F, D, D});

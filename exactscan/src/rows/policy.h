@@ -2,8 +2,12 @@
 // pipe.  A regular file is read by threads once 4 MiB or more of it are
 // left, a thread for each MiB; a pipe, whose length is not known, once
 // the elements wanted take as much memory as a file would need to have
-// left (2^20 of them), a thread for each 128 Ki elements; either way no
-// more than the processors the run may use.  The tests force threads on
+// left (2^20 of them), a thread for each 128 Ki elements, and no more than
+// pipe_most: the writer sets the pace, which a few threads keep up with,
+// and more only take processors from the writer and make the windows it
+// must fill larger (40 MB of "%.6g" from cat on this 15-processor machine:
+// 33 ms on four processors, 53 ms on all); either way no more than the
+// processors the run may use.  The tests force threads on
 // small inputs, and slices of a few bytes, with a policy of their own.
 #pragma once
 
@@ -22,6 +26,7 @@ struct Policy {
     const void* context = nullptr;
     unsigned long long file_from = 4ull << 20;
     std::size_t pipe_from = std::size_t(1) << 20;
+    long pipe_most = 4;
     unsigned threads = 0; // 0: as the input is worth; else this many, whatever it is
     std::size_t slice = default_slice;
 
@@ -45,7 +50,8 @@ struct Policy {
     // The threads for a pipe when `count` elements are wanted.
     long for_pipe(std::size_t count) const
     {
-        return count < pipe_from ? 1 : within(static_cast<long>(count >> 17) + 1);
+        const long worth = static_cast<long>(count >> 17) + 1;
+        return count < pipe_from ? 1 : within(worth < pipe_most ? worth : pipe_most);
     }
 
 private:
