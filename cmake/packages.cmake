@@ -112,7 +112,7 @@ endif()
 # libdevel), both installed under /usr, with the descriptions and sections
 # of debian/control unless descriptions are given (the armhf packages,
 # which debhelper does not build), each with the copyright file and
-# changelog (INSTALL_PACKAGE_DOCS), programs stripped (objects and
+# changelog whatever INSTALL_PACKAGE_DOCS says, programs stripped (objects and
 # libraries keep the symbols that a linker needs), the programs' Depends
 # found by dpkg-shlibdeps and the development files' the C library's own.
 #
