@@ -1,8 +1,8 @@
 # debian_control(PACKAGE FIELD VARIABLE): FIELD of the binary package
 # PACKAGE as debian/control gives it, in VARIABLE, or of the source package
-# where PACKAGE has none of its own (Section) or is "" (Maintainer).  A Description becomes what
-# CPack takes: the summary, then each line of the long text without its
-# leading space, a line of " ." empty.  So CPack's packages and debhelper's
+# where PACKAGE has none of its own (Section) or is "" (Maintainer).  A
+# Description becomes what CPack takes: the summary, then each line of the
+# long text without its leading space, a line of " ." empty.  So CPack's packages and debhelper's
 # say the same from one file.
 function(debian_control package field variable)
   file(READ ${PROJECT_SOURCE_DIR}/debian/control control)
@@ -33,6 +33,8 @@ function(debian_control package field variable)
   string(SUBSTRING "${paragraph}" ${at} -1 value)
   # The field runs to the first line that does not start with a space.
   string(REGEX MATCH "^[^\n]*(\n [^\n]*)*" value "${value}")
+  # Twice: one pass takes every other of two " ." lines in a row, as
+  # each match takes the line end that the next one begins with.
   string(REGEX REPLACE "\n \\.(\n|$)" "\n\\1" value "${value}")
   string(REGEX REPLACE "\n \\.(\n|$)" "\n\\1" value "${value}")
   string(REPLACE "\n " "\n" value "${value}")

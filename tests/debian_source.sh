@@ -2,8 +2,8 @@
 # The Debian source package, built as a packager builds it: from the
 # source tree alone (no .git, no build directories), by dpkg-buildpackage
 # (the suite itself skipped: it is what runs this), twice, the second time
-# under umask 077, with the same source package and binary packages; lintian says nothing of the source
-# package or of any binary one.  Its packages hold what CPack's packages
+# under umask 077, with the same source package and binary packages;
+# lintian says nothing of the source package or of any binary one.  Its packages hold what CPack's packages
 # of the running build hold and say the same of themselves: one
 # changelog, one maintainer, one description and one version for both,
 # and debian/changelog at the project's version.

@@ -1,6 +1,7 @@
 // Sizes in messages as coreutils' numfmt --to=iec-i (the rounding of
 // `ls -h`) gives them: the edges of every unit, where rounding up moves
-// to the next, and a spread of random counts over all 64 bits.
+// to the next, and a spread of random counts over all 64 bits; below
+// 1 KiB, numfmt's bare count, in bytes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,12 +53,13 @@ TEST(ReadableSize, AsNumfmtRoundsThem)
     ASSERT_EQ(counts.size(), expected.size()) << "numfmt (coreutils) did not answer";
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const std::string got = common::print::readable(counts[i]).text;
-        // numfmt says "24Gi" and leaves counts below 1 KiB bare, which
-        // the messages do not repeat.
+        // numfmt says "24Gi", and leaves counts below 1 KiB bare.
         char want[32] = "";
         char number[16], unit;
         if (std::sscanf(expected[i].c_str(), "%15[0-9.]%ci", number, &unit) == 2)
             std::snprintf(want, sizeof want, "%s %ciB", number, unit);
+        else
+            std::snprintf(want, sizeof want, "%s bytes", expected[i].c_str());
         EXPECT_EQ(want, got) << counts[i];
     }
 }

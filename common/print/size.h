@@ -1,6 +1,7 @@
 // A count of bytes as a person reads it, for messages: "24 GiB", as
-// `ls -h` shows it (powers of 1024, rounded up, one decimal below ten).
-// The messages give it beside the exact count, which scripts may read.
+// `ls -h` shows it (powers of 1024, rounded up, one decimal below ten),
+// and "512 bytes" below 1 KiB.  The messages give it beside the exact
+// count, which scripts may read.
 #pragma once
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 namespace common::print {
 
 struct Size {
-    char text[16]; // "1023 EiB" at the longest; empty below 1 KiB
+    char text[16]; // "1023 bytes" at the longest
 };
 
 inline Size readable(unsigned long long bytes)
@@ -19,8 +20,10 @@ inline Size readable(unsigned long long bytes)
         const int shift = 10 * k;
         const unsigned long long whole = bytes >> shift;
         const unsigned long long part = bytes & ((1ull << shift) - 1);
-        if (k == 1 && whole == 0)
-            return size; // below 1 KiB: the count says it all
+        if (k == 1 && whole == 0) {
+            std::snprintf(size.text, sizeof size.text, "%llu bytes", bytes);
+            return size;
+        }
         const unsigned long long up = whole + (part != 0);
         if (up >= 1024 && k < 6)
             continue;

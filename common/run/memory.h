@@ -14,22 +14,6 @@
 
 namespace common::run {
 
-// A count as a person reads it, "24 GiB", or "512 bytes" below 1 KiB.
-struct Readable {
-    char text[32];
-};
-
-inline Readable readable(unsigned long long bytes)
-{
-    Readable r{};
-    const print::Size size = print::readable(bytes);
-    if (size.text[0] == '\0')
-        std::snprintf(r.text, sizeof r.text, "%llu bytes", bytes);
-    else
-        std::snprintf(r.text, sizeof r.text, "%s", size.text);
-    return r;
-}
-
 // All that a matrix run must have, given the bytes of its row tables: them,
 // the reader's buffer and what the allocator keeps for itself.  Threads
 // take only what is left (system::threads_within).
@@ -54,9 +38,9 @@ inline Refusal beyond(const system::Memory& memory, const char* what, unsigned l
     if (memory.left != memory.limit)
         std::snprintf(left, sizeof left, "%llu bytes left of the ", memory.left);
     std::snprintf(sizes, sizeof sizes, "%s%s against %s%s%s", bytes != ~0ull ? "" : "more than ",
-                  readable(bytes).text, readable(memory.left).text,
+                  print::readable(bytes).text, print::readable(memory.left).text,
                   memory.left != memory.limit ? " left of " : "",
-                  memory.left != memory.limit ? readable(memory.limit).text : "");
+                  memory.left != memory.limit ? print::readable(memory.limit).text : "");
     return refusal("%s need %s bytes, more than the %s%llu bytes %s (%s)", what, need, left, memory.limit, memory.which,
                    sizes);
 }
@@ -64,7 +48,7 @@ inline Refusal beyond(const system::Memory& memory, const char* what, unsigned l
 // That an allocation of `bytes` failed.
 inline Refusal not_allocated(unsigned long long bytes)
 {
-    return refusal("cannot allocate %llu bytes: %s (%s)", bytes, std::strerror(ENOMEM), readable(bytes).text);
+    return refusal("cannot allocate %llu bytes: %s (%s)", bytes, std::strerror(ENOMEM), print::readable(bytes).text);
 }
 
 } // namespace common::run
