@@ -1,23 +1,21 @@
 // The implementations of what the reader does over bytes a block at a
 // time, and the one it uses: the widest that this processor runs, chosen
 // once, at the first conversion or count, by what the processor reports
-// (simd/processor.h).  EXACTSCAN_IMPLEMENTATION in the environment, read
-// then, names another ("sse2", "avx2"), so that tests and benchmarks
-// measure each on a processor that has a wider one; a name this processor
-// cannot run, or none it knows, leaves the choice as it was.
+// (system/processor.h), or the one EXACTSCAN_IMPLEMENTATION names.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "simd/avx2.h"
-#include "simd/processor.h"
 #include "simd/sse2.h"
+#include "system/processor.h"
 
 namespace exactscan::simd {
+
+using common::system::Needs;
+using common::system::processor_runs;
 
 struct Implementation {
     const char* name;
@@ -46,18 +44,7 @@ inline constexpr const Implementation* implementations[] = {&baseline, &avx2_imp
 inline constexpr const Implementation* implementations[] = {&baseline};
 #endif
 
-inline const Implementation& choose()
-{
-    const Implementation* choice = &baseline;
-    for (const Implementation* i : implementations)
-        if (processor_runs(i->needs))
-            choice = i;
-    if (const char* forced = std::getenv("EXACTSCAN_IMPLEMENTATION"); forced != nullptr)
-        for (const Implementation* i : implementations)
-            if (std::strcmp(forced, i->name) == 0 && processor_runs(i->needs))
-                choice = i;
-    return *choice;
-}
+inline const Implementation& choose() { return common::system::widest_or_named(implementations); }
 
 // Constant-initialized, so that no guard of the C++ runtime is needed;
 // threads that choose at once all choose the same.

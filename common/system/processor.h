@@ -1,14 +1,17 @@
-// What the processor the library runs on can do beyond the baseline it is
+// What the processor a program runs on can do beyond the baseline it is
 // built for, as the processor itself reports it (CPUID) and as the system
-// keeps its registers (XGETBV): asked once, when an implementation is
-// chosen (simd/implementations.h), never assumed from the build.
+// keeps its registers (XGETBV): asked once, when the reader or the printer
+// chooses an implementation, never assumed from the build.
 #pragma once
 
 #if defined(__x86_64__)
 #include <cpuid.h>
 #endif
 
-namespace exactscan::simd {
+#include <cstdlib>
+#include <cstring>
+
+namespace common::system {
 
 // What an implementation needs of the processor beyond the baseline: the
 // baseline, SSE2 on every amd64 processor (or nothing at all, where the
@@ -47,4 +50,23 @@ inline bool processor_runs(Needs needs)
 #endif
 }
 
-} // namespace exactscan::simd
+// Of `list`, each with a `name` and the `needs` it has, the baseline first:
+// the widest this processor runs, or the one that EXACTSCAN_IMPLEMENTATION
+// in the environment names ("sse2", "avx2"), so that tests and benchmarks
+// measure each on a processor that has a wider one.  A name this
+// processor cannot run, or none on the list, leaves the widest.
+template <class Implementation, unsigned long N>
+const Implementation& widest_or_named(const Implementation* const (&list)[N])
+{
+    const Implementation* choice = list[0];
+    for (const Implementation* i : list)
+        if (processor_runs(i->needs))
+            choice = i;
+    if (const char* named = std::getenv("EXACTSCAN_IMPLEMENTATION"); named != nullptr)
+        for (const Implementation* i : list)
+            if (std::strcmp(named, i->name) == 0 && processor_runs(i->needs))
+                choice = i;
+    return *choice;
+}
+
+} // namespace common::system
