@@ -134,4 +134,16 @@ inline char* put(char* p, float v)
     return p + 4;
 }
 
+// Writes each of v[0, count) as "%.3f " prints it at q, within
+// count * (longest + 1) bytes; returns the end of the text.  The plain
+// twin of the vector implementations (print/implementations.h).
+inline char* values(char* q, const float* v, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        q = put(q, v[k]);
+        *q++ = ' ';
+    }
+    return q;
+}
+
 } // namespace common::print

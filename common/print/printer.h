@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "print/fixed3.h"
+#include "print/implementations.h"
 
 namespace common::print {
 
@@ -36,6 +37,24 @@ public:
         char* p = put(buf_ + end_, v);
         *p++ = ' ';
         end_ = static_cast<std::size_t>(p - buf_);
+    }
+
+    // Each of v[0, count) with "%.3f ", by the chosen implementation, as
+    // many at once as the buffer has room for.
+    void values(const float* v, std::size_t count)
+    {
+        const Implementation& with = chosen();
+        while (count > 0) {
+            std::size_t room = (size_ - end_) / (longest + 1);
+            if (room == 0) {
+                flush();
+                room = size_ / (longest + 1);
+            }
+            const std::size_t some = count < room ? count : room;
+            end_ = static_cast<std::size_t>(with.values(buf_ + end_, v, some) - buf_);
+            v += some;
+            count -= some;
+        }
     }
 
     void newline()

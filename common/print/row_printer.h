@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "print/fixed3.h"
+#include "print/implementations.h"
 #include "print/printer.h"
 #include "system/heap_object.h"
 #include "system/limits.h"
@@ -93,12 +94,14 @@ private:
         }
     };
 
+    // A count below zero prints no values, as it makes a loop run no times.
+    std::size_t row_length() const { return m_ > 0 ? static_cast<std::size_t>(m_) : 0; }
+
     void print_rows(long first, long last) const
     {
         Printer out(out_);
         for (long i = first; i < last; ++i) {
-            for (int j = 0; j < m_; ++j)
-                out.value(rows_[i][j]);
+            out.values(rows_[i], row_length());
             out.newline();
         }
     }
@@ -106,11 +109,9 @@ private:
     // The text of rows [first, last) at q, and its end.
     char* format(char* q, long first, long last) const
     {
+        const Implementation& with = chosen();
         for (long i = first; i < last; ++i) {
-            for (int j = 0; j < m_; ++j) {
-                q = put(q, rows_[i][j]);
-                *q++ = ' ';
-            }
+            q = with.values(q, rows_[i], row_length());
             *q++ = '\n';
         }
         return q;
