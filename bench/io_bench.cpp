@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "print/fixed3.h"
+#include "print/implementations.h"
 #include "print/printer.h"
 #include "rows/reader.h"
 #include "texts.h"
@@ -178,6 +179,33 @@ void BM_Printer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The rows' text by each implementation of the printer (0 the plain twin,
+// then print::implementations in order), into a share's buffer as the row
+// printer has it, without writing it anywhere.
+void BM_PrinterImplementation(benchmark::State& state)
+{
+    const std::vector<float> v = values();
+    const auto index = static_cast<std::size_t>(state.range(0));
+    auto* const with = index == 0 ? common::print::values : common::print::implementations[index - 1]->values;
+    if (index > 0 && !common::system::processor_runs(common::print::implementations[index - 1]->needs)) {
+        state.SkipWithError("this processor does not run it");
+        return;
+    }
+    state.SetLabel(index == 0 ? "plain" : common::print::implementations[index - 1]->name);
+    constexpr int share = 16384 / row * row;
+    std::vector<char> text(static_cast<std::size_t>(share) * (common::print::longest + 1) + share / row);
+    for (auto _ : state)
+        for (int k = 0; k < count; k += share) {
+            char* q = text.data();
+            for (int i = k; i < k + share && i < count; i += row) {
+                q = with(q, v.data() + i, row);
+                *q++ = '\n';
+            }
+            benchmark::DoNotOptimize(q);
+        }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 void BM_Printf(benchmark::State& state)
 {
     const std::vector<float> v = values();
@@ -203,6 +231,7 @@ BENCHMARK(BM_StrtofPerToken)->SHAPES;
 BENCHMARK(BM_Reader)->SHAPES;
 BENCHMARK(BM_FscanfPerElement)->SHAPES;
 BENCHMARK(BM_Printer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrinterImplementation)->DenseRange(0, std::size(common::print::implementations))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Printf)->Unit(benchmark::kMillisecond);
 
 } // namespace
