@@ -61,10 +61,14 @@ inline void touch_member(void* argument, unsigned) { touch_pieces(static_cast<To
 // threads start.  The block is taken whole and handed back to the heap's
 // top, from which the rows are then cut, their pages in place; where the
 // kernel has no huge pages the advice does nothing, and the threads that
-// start take what those that could not would have touched.
+// start take what those that could not would have touched.  From one huge
+// page on: a 1000 x 1000 matrix's rows (4 MB with their headers, less than
+// two huge pages) grown into the heap a row at a time had cost the main
+// thread 8 ms of 20 on two processors, one brk and a fault a row, before
+// any other thread started.
 inline void prepare_heap(unsigned long long bytes, long fillers)
 {
-    if (bytes < 2 * huge_page || bytes > (1ull << 40))
+    if (bytes < huge_page || bytes > (1ull << 40))
         return;
     mallopt(M_MMAP_THRESHOLD, INT_MAX); // from the heap, however large
     mallopt(M_TRIM_THRESHOLD, INT_MAX); // and kept there once freed
