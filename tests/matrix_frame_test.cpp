@@ -145,6 +145,28 @@ TEST(MatrixFrame, PrintsALargeMatrixAsPrintfDoes)
     }
 }
 
+// A frame that leaves the processor rounding upward changes nothing that
+// is printed: every value is rounded to the nearest as printf rounds it by
+// default, value by value in a small matrix and by the threads' shares in
+// a large one; halfway cases and values just beside them in each.
+TEST(MatrixFrame, PrintsToTheNearestWhateverRoundingTheFrameLeaves)
+{
+    const float near[] = {0.0015f, 0.0025f, 1.0004f, -1.0004f, 0.0625f, 0.1875f, -0.3125f, 999.9995f, 2.0005f,
+                          0.0005f, -0.0005f, 1234.5675f, 0.00049f, 7.0f, -0.0f, 1048576.2f, 3e6f, 1e-30f};
+    for (auto [n, m] : {std::pair{1, 18}, {300, 301}}) {
+        std::string in2 = std::to_string(n) + " " + std::to_string(m) + "\n";
+        std::vector<float> elements;
+        char text[32];
+        for (int k = 0; k < n * m; ++k) {
+            const float v = near[k % std::size(near)] * (k < 18 ? 1.0f : static_cast<float>(1 + k % 7));
+            std::snprintf(text, sizeof text, "%.9g ", static_cast<double>(v));
+            in2 += text;
+            elements.push_back(std::strtof(text, nullptr));
+        }
+        expect_answer(matrix_frame("rounds_upward", in2), printed(n, m, elements));
+    }
+}
+
 // A 2000 x 1000 matrix, read and printed by several threads where they can
 // start and get memory: under a small stack, on one or two processors and
 // with the address space bounded down to little more than the two
