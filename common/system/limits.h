@@ -203,4 +203,22 @@ inline int start_thread(pthread_t* id, void* (*work)(void*), void* argument)
     return started;
 }
 
+// The same, on `processor` alone until the thread itself says otherwise;
+// fails where that processor may not be used.
+inline int start_thread_on(pthread_t* id, void* (*work)(void*), void* argument, int processor)
+{
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return -1;
+    pthread_attr_setstacksize(&attributes, thread_stack);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    int started = pthread_attr_setaffinity_np(&attributes, sizeof one, &one);
+    if (started == 0)
+        started = pthread_create(id, &attributes, work, argument);
+    pthread_attr_destroy(&attributes);
+    return started;
+}
+
 } // namespace common::system
