@@ -1,7 +1,8 @@
 // The AVX2 implementation: white space found 32 bytes at a time by one
 // table lookup and one comparison, and its bits counted by POPCNT; the
-// short decimals converted four at a time, a token to each 64-bit lane;
-// the loops of simd/blocks.h compiled for AVX2 and its bit instructions.
+// short decimals converted four at a time, a token to each 64-bit lane,
+// their points found and taken out in the lanes; the loops of
+// simd/blocks.h compiled for AVX2 and its bit instructions.
 // Only these functions are compiled so, under names of their own, and
 // only a processor that has them calls them (simd/implementations.h).
 #pragma once
@@ -47,25 +48,6 @@ inline unsigned bits_set_64(std::uint64_t x)
     return static_cast<unsigned>(_mm_popcnt_u64(x));
 }
 
-// For each place 0 to 7 of a point in a lane, and 8 for none: the bytes of
-// the lane with the point taken out, those before it moved up by one and
-// a zero digit below them, as pshufb takes the bytes of a 128-bit half.
-struct PointShuffles {
-    std::uint64_t of[9];
-    constexpr PointShuffles() : of()
-    {
-        for (int q = 0; q <= 8; ++q) {
-            std::uint64_t bytes = 0;
-            for (int j = 0; j < 8; ++j) {
-                const int from = q == 8 || j > q ? j : j - 1; // j == 0 below a point: -1, a zero
-                bytes |= std::uint64_t(from < 0 ? 0x80 : from) << 8 * j;
-            }
-            of[q] = bytes;
-        }
-    }
-};
-inline constexpr PointShuffles point_shuffles;
-
 constexpr int group = 4;
 
 // The first four tokens of the block at p, whose starts and ends are the
@@ -76,7 +58,10 @@ constexpr int group = 4;
 // stored, as soon as a token is too long.  The eight bytes after each
 // sign must be readable.  Each token's bytes are taken as its lane's word,
 // moved up so that the last is the lane's top byte, less '0' each; the
-// point is taken out by one shuffle; the digits become the value in three
+// point is taken out by one shuffle, made in the lanes themselves from
+// where their points are, as are the counts of the digits after them (a
+// loop over the lanes and a table had cost %.6g 28 %); the digits become
+// the value in three
 // multiplications by pairs, and the four values floats, divided by their
 // powers of ten at once, each rounded as on its own.
 inline const char* convert_group(const char* p, std::uint64_t starts, std::uint64_t ends, float* out)
@@ -98,30 +83,40 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
         shifts[k] = static_cast<long long>(64 - 8 * n[k]);
         negative[k] = static_cast<int>(std::uint32_t(*t == '-') << 31);
     }
+    const __m256i shift = _mm256_setr_epi64x(shifts[0], shifts[1], shifts[2], shifts[3]);
     const __m256i d =
         _mm256_sllv_epi64(_mm256_sub_epi8(_mm256_setr_epi64x(words[0], words[1], words[2], words[3]), _mm256_set1_epi8('0')),
-                          _mm256_setr_epi64x(shifts[0], shifts[1], shifts[2], shifts[3]));
+                          shift);
     // Bytes that are not digits, and points ('.' less '0' is 0xFE): all
-    // that are not digits must be points, at most one to a lane.
+    // that are not digits must be points, at most one to a lane, and not
+    // a token of its own.
+    const __m256i point = _mm256_cmpeq_epi8(d, _mm256_set1_epi8(-2));
     const unsigned other = ~static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d)));
-    const unsigned points = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(d, _mm256_set1_epi8(-2))));
-    if (other != points)
+    if (other != static_cast<unsigned>(_mm256_movemask_epi8(point)))
         return nullptr;
-    long long shuffles[4];
-    int fractions[4];
-    for (int k = 0; k < 4; ++k) {
-        const unsigned lane = (points >> 8 * k) & 0xFF;
-        if ((lane & (lane - 1)) != 0 || (lane != 0 && n[k] == 1))
-            return nullptr;
-        const int q = lane != 0 ? __builtin_ctz(lane) : 8;
-        // pshufb takes bytes within a 128-bit half: lanes 1 and 3 are its
-        // upper eight.
-        shuffles[k] = static_cast<long long>(point_shuffles.of[q] | (k % 2 != 0 ? 0x0808080808080808 : 0));
-        fractions[k] = lane != 0 ? 7 - q : 0;
-    }
-    const __m256i digits =
-        _mm256_shuffle_epi8(d, _mm256_setr_epi64x(shuffles[0], shuffles[1], shuffles[2], shuffles[3]));
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
+    const __m256i points = _mm256_sad_epu8(_mm256_and_si256(point, one), zero); // in each lane
+    const __m256i lone = _mm256_and_si256(_mm256_cmpeq_epi64(shift, _mm256_set1_epi64x(56)), _mm256_cmpgt_epi64(points, zero));
+    if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpgt_epi64(points, _mm256_set1_epi64x(1)), lone)) != 0)
+        return nullptr;
+    // The bytes at and below a lane's point (all of them, a byte each, by
+    // or-ing the point down), which take the byte below them: the point
+    // taken out, the digits before it moved up by one, and a zero digit at
+    // the bottom (a shuffle index with its top bit set).
+    const __m256i s1 = _mm256_or_si256(point, _mm256_srli_epi64(point, 8));
+    const __m256i s2 = _mm256_or_si256(s1, _mm256_srli_epi64(s1, 16));
+    const __m256i below = _mm256_or_si256(s2, _mm256_srli_epi64(s2, 32));
+    const __m256i in_half = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, //
+                                             0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i shuffle = _mm256_or_si256(_mm256_add_epi8(in_half, below),
+                                            _mm256_and_si256(below, _mm256_set1_epi64x(0x80)));
+    const __m256i digits = _mm256_shuffle_epi8(d, shuffle);
+    // The digits after the point: the bytes above it, 8 less those at and
+    // below it where there is one.
+    const __m256i at_and_below = _mm256_sad_epu8(_mm256_and_si256(below, one), zero);
+    const __m256i fractions = _mm256_andnot_si256(_mm256_cmpeq_epi64(at_and_below, zero),
+                                                  _mm256_sub_epi64(_mm256_set1_epi64x(8), at_and_below));
     // Pairs of digits, then of pairs, then the two halves of a lane: the
     // first digit is the lowest byte, and the most significant.
     const __m256i pairs = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010A));
@@ -135,8 +130,8 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
     const __m128i low = _mm256_castsi256_si128(
         _mm256_permutevar8x32_epi32(values, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     const __m128 powers = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(
-        _mm256_loadu_ps(numbers::exact_powers_of_ten),
-        _mm256_castsi128_si256(_mm_setr_epi32(fractions[0], fractions[1], fractions[2], fractions[3]))));
+        _mm256_permutevar8x32_ps(_mm256_loadu_ps(numbers::exact_powers_of_ten), fractions),
+        _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     const __m128 quotients = _mm_div_ps(_mm_cvtepi32_ps(low), powers);
     const __m128i signs = _mm_setr_epi32(negative[0], negative[1], negative[2], negative[3]);
     _mm_storeu_ps(out, _mm_castsi128_ps(_mm_or_si128(_mm_castps_si128(quotients), signs)));
