@@ -48,11 +48,12 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const system::Allowance& ma
     // matrix that frame is promised.
     unsigned long long missing = 0;
     const rows::Table a = rows::table(rows::count_of(n), rows::count_of(m), false, threads, &missing);
-    // b's pages are cleared by the kernel on the threads, side by side,
-    // and then by calloc here.
-    const rows::Table b = a.rows != nullptr ? rows::table(a.n, a.m, true, threads, &missing) : rows::Table{};
-    if (b.rows == nullptr)
+    if (a.rows == nullptr)
         return run::not_allocated(missing);
+    // b's room in the heap is made ready while a is read: its pages are
+    // cleared by the kernel on threads that take only the processors the
+    // reading leaves idle, and then on this one beside them.
+    rows::HeapRoom b_room(rows::heap_room(a.n, a.m), threads, true);
 
     // One "%f" conversion per element; a count below zero reads nothing, as
     // it makes every loop run no times.
@@ -62,6 +63,11 @@ Refusal hand_to_frame(std::FILE* in, std::FILE* out, const system::Allowance& ma
     // not the matrix.
     if (read.error != 0)
         return refusal("cannot read in2: %s", std::strerror(read.error));
+    b_room.finish();
+    // Its pages cleared by the kernel, and then by calloc here.
+    const rows::Table b = rows::table(a.n, a.m, true, 0, &missing);
+    if (b.rows == nullptr)
+        return run::not_allocated(missing);
 
     exactscan_give_back(elements); // frame may end the process
     frame(a.rows, n, m, b.rows);

@@ -46,11 +46,21 @@ inline void release(const Table& t)
     std::free(t.rows);
 }
 
+// The room in the heap that n rows of m floats are cut from, made ready
+// for them (rows/heap.h): all of it, where the allocator's headers lie
+// between the rows; none, where each row is a block of its own.
+inline unsigned long long heap_room(std::size_t n, std::size_t m)
+{
+    const int length = m < INT_MAX ? static_cast<int>(m) : INT_MAX;
+    return row_bytes(length) < static_cast<unsigned long long>(default_threshold) ? n * row_bytes(length) : 0;
+}
+
 // n separately allocated rows of m floats, as floats() makes them, all
-// zero-filled when `zero_filled`, for `fillers` threads to fill.  When
-// memory runs out on the way, what was allocated by then is freed, and the
-// table has no rows and *missing says how many bytes the allocation that
-// failed asked for.
+// zero-filled when `zero_filled`, for `fillers` threads to fill; with
+// `fillers` 0, the heap's room for them is made ready already (a HeapRoom
+// of heap_room(n, m) bytes, finished).  When memory runs out on the way,
+// what was allocated by then is freed, and the table has no rows and
+// *missing says how many bytes the allocation that failed asked for.
 inline Table table(std::size_t n, std::size_t m, bool zero_filled, long fillers, unsigned long long* missing)
 {
     Table t{static_cast<float**>(std::malloc((n > 0 ? n : 1) * sizeof(float*))), 0, m, zero_filled || comes_zeroed(m)};
@@ -58,9 +68,8 @@ inline Table table(std::size_t n, std::size_t m, bool zero_filled, long fillers,
         *missing = n * sizeof(float*);
         return {};
     }
-    const int length = m < INT_MAX ? static_cast<int>(m) : INT_MAX;
-    if (row_bytes(length) < static_cast<unsigned long long>(default_threshold))
-        prepare_heap(n * row_bytes(length), fillers);
+    if (fillers > 0)
+        prepare_heap(heap_room(n, m), fillers);
     for (; t.n < n; ++t.n)
         if ((t.rows[t.n] = floats(m, t.zeroed)) == nullptr) {
             release(t);
