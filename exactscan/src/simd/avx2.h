@@ -126,13 +126,17 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
     if (_mm256_movemask_epi8(_mm256_cmpgt_epi64(values, _mm256_set1_epi64x(numbers::exact_digits))) != 0)
         return nullptr;
     // The low half of each lane, in order, as floats: exact below 2^24;
-    // each divided by its power of ten, 10^0 to 10^7, from one register.
+    // each divided by its power of ten, 10^0 to 10^7, from one register,
+    // unless no token of the group has a point (integers, mostly), where
+    // every power is 1 and each value is its quotient.
     const __m128i low = _mm256_castsi256_si128(
         _mm256_permutevar8x32_epi32(values, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     const __m128 powers = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(
         _mm256_permutevar8x32_ps(_mm256_loadu_ps(numbers::exact_powers_of_ten), fractions),
         _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-    const __m128 quotients = _mm_div_ps(_mm_cvtepi32_ps(low), powers);
+    __m128 quotients = _mm_cvtepi32_ps(low);
+    if (other != 0)
+        quotients = _mm_div_ps(quotients, powers);
     const __m128i signs = _mm_setr_epi32(negative[0], negative[1], negative[2], negative[3]);
     _mm_storeu_ps(out, _mm_castsi128_ps(_mm_or_si128(_mm_castps_si128(quotients), signs)));
     return after;
