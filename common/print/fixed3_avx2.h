@@ -1,7 +1,7 @@
 // The AVX2 implementation of the printer: the SSE2 implementation's steps
-// (print/fixed3_sse2.h) eight values at a time, compiled for AVX2 under
-// names of their own, which only a processor that has it calls
-// (print/implementations.h).
+// (print/fixed3_sse2.h) eight values at a time, 32 side by side, compiled
+// for AVX2 under names of their own, which only a processor that has it
+// calls (print/implementations.h).
 #pragma once
 
 #if defined(__x86_64__)
@@ -58,13 +58,18 @@ inline __m128i thousandths(__m128 a)
     return _mm_sub_epi32(whole, _mm_srai_epi32(narrow, 31));
 }
 
-// The sixteen values at v as "%.3f " prints them, at q; returns the end.
-// Two groups of eight side by side, step by step: each group is one long
-// chain of dependent steps, and two keep the processor busy where one
-// would leave it waiting.
-inline char* sixteen(char* q, const float* v)
+// How many values go side by side: four groups of eight, step by step.
+// Each group is one long chain of dependent steps, and the processor
+// finds the work of the next only so far ahead: here one group took 3.0
+// ns a value, two 2.9 and four 2.25 without the texts' stores, and 4.7,
+// 3.9 with them.
+constexpr int values_at_once = 32;
+
+// The values_at_once values at v as "%.3f " prints them, at q; returns the
+// end.
+inline char* some(char* q, const float* v)
 {
-    constexpr int groups = 2;
+    constexpr int groups = values_at_once / 8;
     __m256i bits[groups], magnitude[groups];
     int fast = -1;
     for (int i = 0; i < groups; ++i) {
@@ -73,7 +78,7 @@ inline char* sixteen(char* q, const float* v)
         fast &= _mm256_movemask_epi8(_mm256_cmpgt_epi32(_mm256_set1_epi32(sse2::below_2_21), magnitude[i]));
     }
     if (fast != -1)
-        return sse2::values(q, v, 16);
+        return sse2::values(q, v, values_at_once);
     __m256i rounded[groups], whole[groups], fraction[groups], high[groups], low[groups];
     for (int i = 0; i < groups; ++i) {
         const __m256 a = _mm256_castsi256_ps(magnitude[i]);
@@ -114,8 +119,8 @@ inline char* sixteen(char* q, const float* v)
 inline char* values(char* q, const float* v, std::size_t count)
 {
     std::size_t k = 0;
-    for (; k + 16 <= count; k += 16)
-        q = sixteen(q, v + k);
+    for (; k + values_at_once <= count; k += values_at_once)
+        q = some(q, v + k);
     return sse2::values(q, v + k, count - k);
 }
 
