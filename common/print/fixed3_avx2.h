@@ -54,7 +54,8 @@ inline __m128i thousandths(__m128 a)
     const __m256i odd = _mm256_cvtepi32_epi64(_mm_slli_epi32(whole, 31));
     const __m256i up = _mm256_or_si256(above, _mm256_and_si256(tie, odd));
     // The masks' low halves, in the lanes of whole.
-    const __m128i narrow = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(up, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    const __m128i narrow =
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(up, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     return _mm_sub_epi32(whole, _mm_srai_epi32(narrow, 31));
 }
 

@@ -60,8 +60,10 @@ inline __m128i thousandths(__m128 a)
     const __m128d half = _mm_set1_pd(0.5);
     const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(rest, half));
     const __m128i tie = _mm_castpd_si128(_mm_cmpeq_pd(rest, half));
-    // The masks' low halves, in lanes 0 and 1 as whole's are.
-    const __m128i up = _mm_shuffle_epi32(_mm_or_si128(above, _mm_and_si128(tie, _mm_shuffle_epi32(_mm_slli_epi32(whole, 31), 0x50))), 0x08);
+    // Whether whole is odd, in the top bit of each half's lanes; then the
+    // masks' low halves, in lanes 0 and 1 as whole's are.
+    const __m128i odd = _mm_shuffle_epi32(_mm_slli_epi32(whole, 31), 0x50);
+    const __m128i up = _mm_shuffle_epi32(_mm_or_si128(above, _mm_and_si128(tie, odd)), 0x08);
     return _mm_sub_epi32(whole, _mm_srai_epi32(up, 31));
 }
 
@@ -142,7 +144,8 @@ inline char* some(char* q, const float* v)
     for (int i = 0; i < groups; ++i)
         second[i] = digits_of_four(_mm_unpackhi_epi32(high[i], low[i]));
     for (int i = 0; i < groups; ++i)
-        decimals[i] = _mm_or_si128(_mm_and_si128(digits_of_four(fraction[i]), _mm_set1_epi32(~0xFF)), _mm_set1_epi32('.'));
+        decimals[i] =
+            _mm_or_si128(_mm_and_si128(digits_of_four(fraction[i]), _mm_set1_epi32(~0xFF)), _mm_set1_epi32('.'));
     for (int i = 0; i < groups; ++i)
         q = lanes(q, _mm_movemask_ps(_mm_castsi128_ps(bits[i])), first[i], second[i], decimals[i]);
     return q;

@@ -97,7 +97,8 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
         return nullptr;
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
     const __m256i points = _mm256_sad_epu8(_mm256_and_si256(point, one), zero); // in each lane
-    const __m256i lone = _mm256_and_si256(_mm256_cmpeq_epi64(shift, _mm256_set1_epi64x(56)), _mm256_cmpgt_epi64(points, zero));
+    const __m256i lone =
+        _mm256_and_si256(_mm256_cmpeq_epi64(shift, _mm256_set1_epi64x(56)), _mm256_cmpgt_epi64(points, zero));
     if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpgt_epi64(points, _mm256_set1_epi64x(1)), lone)) != 0)
         return nullptr;
     // The bytes at and below a lane's point (all of them, a byte each, by
