@@ -13,12 +13,7 @@
 #include "print/fixed3.h"
 #include "print/fixed3_sse2.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,popcnt,lzcnt")
-#endif
+#include "system/avx2_begin.h"
 
 namespace common::print::avx2 {
 
@@ -127,9 +122,5 @@ inline char* values(char* q, const float* v, std::size_t count)
 
 } // namespace common::print::avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "system/avx2_end.h"
 #endif

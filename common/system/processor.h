@@ -17,7 +17,9 @@ namespace common::system {
 // baseline, SSE2 on every amd64 processor (or nothing at all, where the
 // library is built for a processor without it); AVX2 with the bit
 // instructions that come with it on every processor that has it (BMI1,
-// BMI2, POPCNT, LZCNT), and the system saving the 256-bit registers.
+// BMI2, POPCNT, LZCNT), and the system saving the 256-bit registers: what
+// the code between system/avx2_begin.h and system/avx2_end.h is compiled
+// for.
 enum class Needs { Baseline, Avx2 };
 
 inline bool processor_runs(Needs needs)

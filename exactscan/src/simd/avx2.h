@@ -16,12 +16,7 @@
 #include "bytes/white_space.h"
 #include "numbers/short_decimals.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,popcnt,lzcnt")
-#endif
+#include "system/avx2_begin.h"
 
 namespace exactscan::simd::avx2 {
 
@@ -147,10 +142,6 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
 
 } // namespace exactscan::simd::avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "system/avx2_end.h"
 
 #endif
