@@ -32,18 +32,8 @@ inline constexpr Implementation plain_implementation{"plain", system::Needs::Bas
 inline constexpr const Implementation* implementations[] = {&plain_implementation};
 #endif
 
-// Constant-initialized, so that no guard of the C++ runtime is needed;
-// threads that choose at once all choose the same.
 inline std::atomic<const Implementation*> chosen_implementation{nullptr};
 
-inline const Implementation& chosen()
-{
-    const Implementation* choice = chosen_implementation.load(std::memory_order_relaxed);
-    if (choice == nullptr) {
-        choice = &system::widest_or_named(implementations);
-        chosen_implementation.store(choice, std::memory_order_relaxed);
-    }
-    return *choice;
-}
+inline const Implementation& chosen() { return system::chosen_once(chosen_implementation, implementations); }
 
 } // namespace common::print

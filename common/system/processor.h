@@ -8,6 +8,7 @@
 #include <cpuid.h>
 #endif
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,6 +69,20 @@ const Implementation& widest_or_named(const Implementation* const (&list)[N])
         for (const Implementation* i : list)
             if (std::strcmp(named, i->name) == 0 && processor_runs(i->needs))
                 choice = i;
+    return *choice;
+}
+
+// widest_or_named(list), chosen at the first call and kept in `slot`, a
+// constant-initialized atomic, so that no guard of the C++ runtime is
+// needed; threads that choose at once all choose the same.
+template <class Implementation, unsigned long N>
+const Implementation& chosen_once(std::atomic<const Implementation*>& slot, const Implementation* const (&list)[N])
+{
+    const Implementation* choice = slot.load(std::memory_order_relaxed);
+    if (choice == nullptr) {
+        choice = &widest_or_named(list);
+        slot.store(choice, std::memory_order_relaxed);
+    }
     return *choice;
 }
 

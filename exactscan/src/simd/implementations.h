@@ -24,11 +24,10 @@ struct Implementation {
     std::uint64_t (*white_space_64)(const char* p);
     // Converts the short decimals of the 64-byte blocks from p on, as
     // blocks.h's convert_blocks does.
-    numbers::Run (*convert_blocks)(const char* p, const char* starts_before, const char* end, float* out,
-                                   std::size_t count);
+    numbers::ConvertBlocks convert_blocks;
     // Counts the token edges of `kind` in p[0, n), as blocks.h's
     // count_edges does.
-    std::size_t (*count_edges)(const char* p, std::size_t n, unsigned* before, bytes::Edge kind);
+    bytes::CountEdges count_edges;
 };
 
 #if defined(__SSE2__)
@@ -46,19 +45,9 @@ inline constexpr const Implementation* implementations[] = {&baseline};
 
 inline const Implementation& choose() { return common::system::widest_or_named(implementations); }
 
-// Constant-initialized, so that no guard of the C++ runtime is needed;
-// threads that choose at once all choose the same.
 inline std::atomic<const Implementation*> chosen_implementation{nullptr};
 
-inline const Implementation& chosen()
-{
-    const Implementation* choice = chosen_implementation.load(std::memory_order_relaxed);
-    if (choice == nullptr) {
-        choice = &choose();
-        chosen_implementation.store(choice, std::memory_order_relaxed);
-    }
-    return *choice;
-}
+inline const Implementation& chosen() { return common::system::chosen_once(chosen_implementation, implementations); }
 
 // The token edges of `kind` in p[0, n) by the chosen implementation.
 inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, bytes::Edge kind)
