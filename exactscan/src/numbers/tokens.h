@@ -115,10 +115,11 @@ inline Result convert_other(const char* p, const char* end, float* out, bool zer
 // With `blocks`, an implementation's block converter (simd/), by it
 // where it can, so that the short decimals are converted one beside the
 // other rather than each after finding where the last one ended; anything
-// else, one token at a time.  Without, every token one at a time: the plain twin that the tests hold
-// equal to it.  p stands at a token's first byte or after white space or
-// a token, all along.  Not inlined: called once a row, its loop is
-// compiled on its own, as fast as where it was written out.
+// else, one token at a time.  Without, every token one at a time: the
+// plain twin that the tests hold equal to it.  p stands at a token's first
+// byte or after white space or a token, all along.  Not inlined: called
+// once a row, its loop is compiled on its own, as fast as where it was
+// written out.
 [[gnu::noinline]] inline Run convert_tokens(ConvertBlocks blocks, const char* p, const char* starts_before,
                                             const char* end, float* out, std::size_t count,
                                             bool zero_unstored = false)

@@ -56,9 +56,9 @@ constexpr int group = 4;
 // point is taken out by one shuffle, made in the lanes themselves from
 // where their points are, as are the counts of the digits after them (a
 // loop over the lanes and a table had cost %.6g 28 %); the digits become
-// the value in three
-// multiplications by pairs, and the four values floats, divided by their
-// powers of ten at once, each rounded as on its own.
+// the value in three multiplications by pairs, and the four values
+// floats, divided by their powers of ten at once (where any has a point),
+// each rounded as on its own.
 inline const char* convert_group(const char* p, std::uint64_t starts, std::uint64_t ends, float* out)
 {
     // Each lane's word and shift, and its sign, in registers: stored to
