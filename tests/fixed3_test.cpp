@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "each_implementation.h"
 #include "print/fixed3.h"
 #include "print/implementations.h"
 #include "print/printer.h"
@@ -101,14 +102,8 @@ TEST(Fixed3, PrinterWritesValuesWithBlanksAndLines)
 
 // Each implementation of the printer, the baseline first; a test of one
 // that this processor cannot run is skipped, and says so.
-class Each : public testing::TestWithParam<const print::Implementation*> {
+class Each : public EachImplementation<print::Implementation> {
 protected:
-    void SetUp() override
-    {
-        if (!system::processor_runs(GetParam()->needs))
-            GTEST_SKIP() << "this processor does not run the " << GetParam()->name << " implementation";
-    }
-
     // The values' text by this implementation and by the plain twin must
     // be the same, and within count * (longest + 1) bytes: the bytes
     // beyond stay as they were.
@@ -135,18 +130,13 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Implementations, Each, testing::ValuesIn(print::implementations),
-                         [](const testing::TestParamInfo<const print::Implementation*>& info) {
-                             return std::string(info.param->name);
-                         });
+                         implementation_name<print::Implementation>);
 
 // The printer uses the widest implementation this processor runs, unless
 // EXACTSCAN_IMPLEMENTATION names another that it runs.
 TEST(Implementations, TheChosenIsTheWidestThisProcessorRunsOrTheOneNamed)
 {
-    const print::Implementation* widest = nullptr;
-    for (const print::Implementation* i : print::implementations)
-        if (system::processor_runs(i->needs))
-            widest = i;
+    const print::Implementation* const widest = widest_runnable(print::implementations);
     ASSERT_NE(nullptr, widest);
     const char* named = std::getenv("EXACTSCAN_IMPLEMENTATION");
     EXPECT_EQ(std::string(named != nullptr ? named : widest->name), print::chosen().name);

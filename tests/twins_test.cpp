@@ -17,6 +17,7 @@
 #include "bytes/white_space.h"
 #include "numbers/digits.h"
 #include "numbers/tokens.h"
+#include "each_implementation.h"
 #include "simd/implementations.h"
 
 using namespace exactscan;
@@ -37,29 +38,17 @@ TEST(Twins, WhiteSpaceOfEveryByteAtEveryPlace)
 
 // Each implementation of the library, the baseline first; a test of one
 // that this processor cannot run is skipped, and says so.
-class Each : public testing::TestWithParam<const simd::Implementation*> {
-protected:
-    void SetUp() override
-    {
-        if (!simd::processor_runs(GetParam()->needs))
-            GTEST_SKIP() << "this processor does not run the " << GetParam()->name << " implementation";
-    }
-};
+class Each : public EachImplementation<simd::Implementation> {};
 
 INSTANTIATE_TEST_SUITE_P(Implementations, Each, testing::ValuesIn(simd::implementations),
-                         [](const testing::TestParamInfo<const simd::Implementation*>& info) {
-                             return std::string(info.param->name);
-                         });
+                         implementation_name<simd::Implementation>);
 
 // The implementation the library uses is the widest this processor runs,
 // unless EXACTSCAN_IMPLEMENTATION names another that it runs; the suite
 // runs this test both ways (twins_test.sse2.*).
 TEST(Implementations, TheChosenIsTheWidestThisProcessorRunsOrTheOneNamed)
 {
-    const simd::Implementation* widest = nullptr;
-    for (const simd::Implementation* i : simd::implementations)
-        if (simd::processor_runs(i->needs))
-            widest = i;
+    const simd::Implementation* const widest = widest_runnable(simd::implementations);
     ASSERT_NE(nullptr, widest);
     ASSERT_TRUE(simd::processor_runs(simd::implementations[0]->needs)) << "the baseline runs everywhere";
     const char* named = std::getenv("EXACTSCAN_IMPLEMENTATION");
