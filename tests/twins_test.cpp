@@ -127,7 +127,9 @@ TEST(Twins, EightDigitsBeforeEveryStoppingByte)
 std::string token(std::mt19937& random)
 {
     static const char* const others[] = {"inf", "-nan", "0x1p3", "1e5", "-", "+", ".", "x", "1.5e", "nan(1)",
-                                         "12345678", "0.12345678", "123456789012", "1..2", "-.5", "5."};
+                                         "12345678", "0.12345678", "123456789012", "1..2", "-.5", "5.",
+                                         "-12345678", "+99999999", "123456789", "-1.2345678", ".1234567",
+                                         "-.1234567", "1.2.3", "-0", "+.", "-."};
     if (random() % 4 == 0)
         return others[random() % (sizeof others / sizeof *others)];
     std::string s = random() % 3 == 0 ? "-" : random() % 8 == 0 ? "+" : "";
@@ -173,6 +175,40 @@ TEST_P(Each, TokenBlocksAtEveryAlignment)
                     << "element " << k << ", trial " << trial << ", aligned " << align;
         }
     }
+}
+
+// Every short decimal a group of four could take, by sign, length and
+// place of its point, with tokens of eight digits beside it: a lane that
+// took the wrong eight bytes, or moved them by the wrong count, would
+// take its neighbour's digits for its own.
+TEST_P(Each, ShortDecimalsOfEveryShapeBesideLongDigits)
+{
+    std::mt19937 random(44);
+    for (const char* sign : {"", "-", "+"})
+        for (int n = 0; n <= 9; ++n)
+            for (int point = -1; point < n; ++point) {
+                std::string text;
+                for (int k = 0; k < 16; ++k) {
+                    std::string token = sign;
+                    for (int place = 0; place < n; ++place)
+                        token += place == point ? '.' : static_cast<char>('0' + random() % 10);
+                    text += token + " 12345678 ";
+                }
+                for (std::size_t align = 0; align < 64; align += 5) {
+                    std::string buffer(align, ' ');
+                    buffer += text + std::string(32, ' ');
+                    const char* p = buffer.data() + align;
+                    const char* end = p + text.size();
+                    std::vector<float> blocks(32, -7.25f), plain(32, -7.25f);
+                    const numbers::Run a = numbers::convert_tokens(GetParam()->convert_blocks, p, end, end, blocks.data(), 32);
+                    const numbers::Run b = numbers::convert_tokens(nullptr, p, end, end, plain.data(), 32);
+                    ASSERT_EQ(b.count, a.count) << '"' << text << "\" aligned " << align;
+                    ASSERT_EQ(b.end, a.end) << '"' << text << "\" aligned " << align;
+                    for (std::size_t k = 0; k < 32; ++k)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain[k]), std::bit_cast<std::uint32_t>(blocks[k]))
+                            << "element " << k << " of \"" << text << "\" aligned " << align;
+                }
+            }
 }
 
 } // namespace
