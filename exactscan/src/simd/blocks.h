@@ -54,26 +54,30 @@ inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, b
         // first end belongs to the first start.
         std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
         if (group > 1) {
-            // Groups of the block's whole tokens side by side, while as
-            // many are left and wanted and each group is of word_decimal's
-            // kind.  Where fewer are left, the next block begins at the
-            // first of them, and holds a group again; from a group that is
-            // not, the loop below goes on one token at a time.
+            // Groups of the block's whole tokens side by side, while each
+            // is of word_decimal's kind and as many are wanted: one group,
+            // or three where the block holds three groups' worth; then the
+            // next block begins at the next token.  Two counts, which stay
+            // the same from block to block where the data keep one shape,
+            // so that the processor predicts them: as many groups as fit
+            // are one, then two, then one for "%.6g" (3 % slower), and one
+            // group a block finds the white space of short integers three
+            // times (7 % slower).  From a group that is not of that kind,
+            // the loop below goes on one token at a time.
+            const unsigned whole = bits_set_64(ends);
+            int groups = whole >= 3 * group ? 3 : whole >= group ? 1 : 0;
             const float* const block_begins = o;
-            bool grouped = true;
-            while (o_end - o >= group && bits_set_64(ends) >= group) {
+            for (; groups > 0 && o_end - o >= group; --groups) {
                 const char* const after = convert_group(p, starts, ends, o);
-                if (after == nullptr) {
-                    grouped = false;
+                if (after == nullptr)
                     break;
-                }
                 last = after;
                 o += group;
                 for (int k = 0; k < group; ++k)
                     starts &= starts - 1, ends &= ends - 1;
             }
-            if (grouped && o != block_begins && ends != 0 && o_end - o >= group) {
-                p += __builtin_ctzll(starts);
+            if (groups == 0 && o != block_begins) {
+                p = starts != 0 ? p + __builtin_ctzll(starts) : p + block;
                 continue;
             }
         }
