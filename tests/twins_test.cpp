@@ -122,21 +122,27 @@ TEST(Twins, EightDigitsBeforeEveryStoppingByte)
             }
 }
 
-// A token of the kinds a block meets: short decimals that it converts
-// itself, longer ones and others that it leaves to the one-at-a-time path.
+// A token of the kinds a block meets: short decimals and those of up to
+// 16 bytes that it converts itself, longer ones and others that it
+// leaves to the one-at-a-time path.
 std::string token(std::mt19937& random)
 {
     static const char* const others[] = {"inf", "-nan", "0x1p3", "1e5", "-", "+", ".", "x", "1.5e", "nan(1)",
                                          "12345678", "0.12345678", "123456789012", "1..2", "-.5", "5.",
                                          "-12345678", "+99999999", "123456789", "-1.2345678", ".1234567",
-                                         "-.1234567", "1.2.3", "-0", "+.", "-."};
+                                         "-.1234567", "1.2.3", "-0", "+.", "-.", "-123.456787", "0.123456789",
+                                         "+1234567890123456", "12345678901234567", "4503599627370497",
+                                         "16777217.0", "-0.00000000000001", "1.2.3456789", "123456789.",
+                                         // their nearest doubles lie on a midpoint between two floats, and
+                                         // the float nearest that is not the one nearest them
+                                         "5.32966160774231", "-0.70357546210289", "2.28245747089386"};
     if (random() % 4 == 0)
         return others[random() % (sizeof others / sizeof *others)];
     std::string s = random() % 3 == 0 ? "-" : random() % 8 == 0 ? "+" : "";
     s += std::to_string(random() % 10000000 / (1 + random() % 100000));
     if (random() % 2) {
         s += '.';
-        s += std::to_string(random() % 1000000);
+        s += std::to_string(random() % (random() % 2 ? 1000000 : 1000000000));
     }
     return s;
 }
@@ -177,15 +183,15 @@ TEST_P(Each, TokenBlocksAtEveryAlignment)
     }
 }
 
-// Every short decimal a group of four could take, by sign, length and
-// place of its point, with tokens of eight digits beside it: a lane that
-// took the wrong eight bytes, or moved them by the wrong count, would
-// take its neighbour's digits for its own.
-TEST_P(Each, ShortDecimalsOfEveryShapeBesideLongDigits)
+// Every decimal a group of four could take, short or long, by sign,
+// length and place of its point, with tokens of eight digits beside it:
+// a lane that took the wrong bytes, or moved them by the wrong count,
+// would take its neighbour's digits for its own, or drop its own.
+TEST_P(Each, DecimalsOfEveryShapeBesideEightDigits)
 {
     std::mt19937 random(44);
     for (const char* sign : {"", "-", "+"})
-        for (int n = 0; n <= 9; ++n)
+        for (int n = 0; n <= 17; ++n)
             for (int point = -1; point < n; ++point) {
                 std::string text;
                 for (int k = 0; k < 16; ++k) {

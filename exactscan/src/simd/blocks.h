@@ -9,8 +9,9 @@
 //     starts, std::uint64_t ends, float* out): how many tokens it converts
 //     side by side, and their conversion: the first `group` tokens of the
 //     block at p, whose starts and ends are the lowest bits of the masks,
-//     all as word_decimal converts each, with the end of the last, or
-//     none (nullptr, with nothing stored); a group of 1 converts none;
+//     all plain decimals that it converts as to_float does (word_decimal
+//     and short_decimal do too), with the end of the last, or none
+//     (nullptr, with nothing stored); a group of 1 converts none;
 // and compiles it for its processor features.  So each implementation's
 // loops are its own, with its masks inlined in them, under names of its
 // own.  No include guard: it is meant to be included more than once.
@@ -55,7 +56,7 @@ inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, b
         std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
         if (group > 1) {
             // Groups of the block's whole tokens side by side, while each
-            // is of word_decimal's kind and as many are wanted: one group,
+            // is of convert_group's kind and as many are wanted: one group,
             // or three where the block holds three groups' worth; then the
             // next block begins at the next token.  Two counts, which stay
             // the same from block to block where the data keep one shape,
