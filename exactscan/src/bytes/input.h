@@ -105,7 +105,14 @@ public:
             fail(ENOMEM); // a number longer than the memory left for it
             return false;
         }
-        const std::size_t room = capacity_ - end_ - 1 < chunk_ ? capacity_ - end_ - 1 : chunk_;
+        std::size_t room = capacity_ - end_ - 1 < chunk_ ? capacity_ - end_ - 1 : chunk_;
+        // A file's first read asks for less: it is mostly for a header,
+        // after which threads may read the rest of the file again
+        // themselves, and the pages of a chunk's fresh buffer had cost the
+        // one thread a millisecond before any other started.  What a pipe
+        // gives is kept, however it goes on.
+        if (start_ >= 0 && taken() == 0 && room > first_read)
+            room = first_read;
         ssize_t got;
         if (start_ >= 0) {
             do
@@ -261,6 +268,8 @@ private:
         if (start_ >= 0)
             start_ -= static_cast<off_t>(end_);
     }
+
+    static constexpr std::size_t first_read = std::size_t(64) << 10;
 
     std::FILE* in_;
     int fd_;
