@@ -71,28 +71,21 @@ public:
     // Returns how many stored a value.
     std::size_t read_floats(float* out, std::size_t count)
     {
-        std::size_t k = 0, stored = 0;
-        while (k < count && !dry_) {
-            const char* const from = input_.cursor();
-            const Run done = numbers::convert_tokens(simd::chosen().convert_blocks, from, input_.limit(),
-                                                     input_.limit(), out + k, count - k);
-            // Each conversion looked at the white space after its number too,
-            // which the next one looks at again.
-            looks_.add(static_cast<unsigned long long>(done.end - from) + done.count);
-            k += done.count;
-            stored += done.count - done.unstored;
-            input_.consume_to(done.end);
-            if (k == count)
-                break;
-            // A conversion that stands where it failed without consuming
-            // anything fails the same way for every element after it.
-            const bool one = read_float(&out[k++]) == EXACTSCAN_STORED;
-            stored += one;
-            if (!one && stuck_at(Conversion::Float) == offset())
-                break;
-        }
+        std::size_t stored = 0;
+        floats(out, count, false, &stored);
         return stored;
     }
+
+    // The same, with each element that no conversion stores set to +0.0,
+    // up to where the conversions stop; returns how many elements that
+    // was, those after it left as they are: a row filled in one pass,
+    // rather than cleared first and then read into.
+    std::size_t fill_floats(float* out, std::size_t count)
+    {
+        std::size_t stored = 0;
+        return floats(out, count, true, &stored);
+    }
+
 
     // One "%d" conversion, as read_float says what it came to: the value
     // of its digits as strtol gives it (LONG_MAX or LONG_MIN beyond long),
@@ -144,6 +137,35 @@ protected:
 
     // Once the input has ended, or failed, what every conversion comes to.
     Status ended() const { return input_.failed() ? EXACTSCAN_ERROR : EXACTSCAN_END; }
+
+    // read_floats, and with `zero_unstored` fill_floats: *stored gets how
+    // many stored a value; returns how many elements it went through.
+    std::size_t floats(float* out, std::size_t count, bool zero_unstored, std::size_t* stored)
+    {
+        std::size_t k = 0;
+        while (k < count && !dry_) {
+            const char* const from = input_.cursor();
+            const Run done = numbers::convert_tokens(simd::chosen().convert_blocks, from, input_.limit(),
+                                                     input_.limit(), out + k, count - k, zero_unstored);
+            // Each conversion looked at the white space after its number too,
+            // which the next one looks at again.
+            looks_.add(static_cast<unsigned long long>(done.end - from) + done.count);
+            k += done.count;
+            *stored += done.count - done.unstored;
+            input_.consume_to(done.end);
+            if (k == count)
+                break;
+            // A conversion that stands where it failed without consuming
+            // anything fails the same way for every element after it.
+            const bool one = read_float(&out[k++]) == EXACTSCAN_STORED;
+            *stored += one;
+            if (!one && zero_unstored)
+                out[k - 1] = 0.0f;
+            if (!one && stuck_at(Conversion::Float) == offset())
+                break;
+        }
+        return k;
+    }
 
     Status convert(Conversion kind, void* out)
     {

@@ -54,9 +54,12 @@ public:
         for (std::size_t column; k < count && !this->dry_ && this->stuck_at(Conversion::Float) != this->offset();
              k += m - column) {
             column = k % m;
-            if (!table.zeroed)
-                clear(table, k, k + (m - column));
-            this->read_floats(table.rows[k / m] + column, m - column);
+            if (table.zeroed) {
+                this->read_floats(table.rows[k / m] + column, m - column);
+            } else {
+                const std::size_t went = this->fill_floats(table.rows[k / m] + column, m - column);
+                clear(table, k + went, k + (m - column));
+            }
         }
         if (!table.zeroed)
             clear(table, k, count);
