@@ -252,7 +252,10 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
         _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(fours, 32));
     broken = _mm256_or_si256(broken, _mm256_cmpgt_epi64(values, _mm256_set1_epi64x(numbers::exact_digits)));
     if (!_mm256_testc_si256(_mm256_andnot_si256(broken, fine), _mm256_set1_epi8(-1))) [[unlikely]]
-        return convert_long_group(p, starts_given, ends_given, out) ? after : nullptr;
+        return _mm256_movemask_epi8(_mm256_cmpgt_epi64(n, _mm256_set1_epi64x(8))) != 0 &&
+                       convert_long_group(p, starts_given, ends_given, out)
+                   ? after
+                   : nullptr;
     // The low half of each lane, in order, as floats: exact below 2^24;
     // each divided by its power of ten from one register, unless no token
     // of the group has a point (integers, mostly), where each value is its

@@ -32,12 +32,14 @@ inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, b
     return edges + bytes::count_edges_16(p + k, n - k, before, kind);
 }
 
-// Whether the first token of the block at p, by its masks, is one byte
-// that is no digit.
-inline bool lone_byte_first(const char* p, std::uint64_t starts, std::uint64_t ends)
+// Whether the first token of the block at p, by its masks, is no decimal
+// from its first byte on: one byte that is no digit, or one that begins
+// with neither a digit, a sign nor a point ("inf", "nan").
+inline bool no_decimal_first(const char* p, std::uint64_t starts, std::uint64_t ends)
 {
     const std::uint64_t first = starts & (0 - starts);
-    return (ends & first << 1) != 0 && !numbers::is_digit(p[__builtin_ctzll(first)]);
+    const char c = p[__builtin_ctzll(first)];
+    return !numbers::is_digit(c) && ((ends & first << 1) != 0 || (c != '-' && c != '+' && c != '.'));
 }
 
 // The blocks of 64 bytes from p on, as long as each lies before
@@ -57,14 +59,14 @@ inline bool lone_byte_first(const char* p, std::uint64_t starts, std::uint64_t e
     float* o = out;
     float* const o_end = out + count;
     const char* last = p;
-    // A call whose first token is a byte alone that is no digit, as the
-    // caller's is after each lone sign that it converts itself, leaves it
-    // at once, as the loop below would after a group's steps for nothing,
-    // where such tokens follow each other.
+    // A call whose first token is no decimal from its first byte on (a
+    // lone sign, "inf"), as the caller's is after each such token that it
+    // converts itself, leaves it at once, as the loop below would after a
+    // group's steps for nothing, where such tokens follow each other.
     if (group > 1 && count > 0 && starts_before - p >= block && end - p >= readable) {
         const std::uint64_t blank = white_space_64(p);
         const std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
-        if (starts != 0 && lone_byte_first(p, starts, ends))
+        if (starts != 0 && no_decimal_first(p, starts, ends))
             return {0, p, p + __builtin_ctzll(starts)};
     }
     while (o < o_end && starts_before - p >= block && end - p >= readable) {
