@@ -137,16 +137,18 @@ inline __m256i long_value(__m256i digits)
     return _mm256_add_epi64(_mm256_mul_epu32(eights, _mm256_set1_epi64x(100000000)), _mm256_srli_epi64(eights, 32));
 }
 
-// Four tokens at t, of the given lengths, each a plain decimal of up to 16
-// bytes as to_float converts it: after a sign, digits with at most one
-// point among them, and a digit at least, whose digits make less than
-// 2^52.  Their values at out, and true; or false, and nothing stored.
-// Two tokens to a register, a lane each; then the four values side by
-// side, as doubles, exact, divided by their powers of ten (exact below
-// 10^16) and rounded once, then to float: the float nearest the decimal
-// unless the double lies on a midpoint between two floats, where the
-// decimal may lie to either side of it, as to_float's own double step
-// says; those, like anything else, are left to the one-at-a-time path.
+// The first four tokens of the block at p, whose starts and ends are the
+// lowest bits of the masks, where one is longer than eight bytes and none
+// longer than 16, each a plain decimal as to_float converts it: after a
+// sign, digits with at most one point among them, and a digit at least,
+// whose digits make less than 2^52.  Their values at out, and true; or
+// false, and nothing stored.  Two tokens to a register, a lane each; then
+// the four values side by side, as doubles, exact, divided by their
+// powers of ten (each exact) and rounded once, then to float: the float
+// nearest the decimal unless the double lies on a midpoint between two
+// floats, where the decimal may lie to either side of it, as to_float's
+// own double step says; those, like anything else, are left to the
+// one-at-a-time path.
 [[gnu::noinline]] inline bool convert_long_group(const char* p, std::uint64_t starts, std::uint64_t ends, float* out)
 {
     const char* t[4];
@@ -205,9 +207,10 @@ inline __m256i long_value(__m256i digits)
 // value in three multiplications by pairs, and the four values floats,
 // divided by their powers at once (where any has a point), each rounded
 // as on its own.  Whatever a lane breaks is gathered into one mask and
-// tested once.  The long ones are tried only once that test fails, in a
-// routine of their own, so that the short ones keep their registers
-// (inlined, or chosen before, they had cost %.6g 9 %).
+// tested once.  The long ones are tried only once that test fails, where
+// a token has more than eight bytes after its sign, and in a routine of
+// their own, so that the short ones keep their registers (inlined, or
+// chosen before, they had cost %.6g 9 %).
 inline const char* convert_group(const char* p, std::uint64_t starts, std::uint64_t ends, float* out)
 {
     const std::uint64_t starts_given = starts, ends_given = ends;
