@@ -206,7 +206,8 @@ TEST_P(Each, DecimalsOfEveryShapeBesideEightDigits)
                     const char* p = buffer.data() + align;
                     const char* end = p + text.size();
                     std::vector<float> blocks(32, -7.25f), plain(32, -7.25f);
-                    const numbers::Run a = numbers::convert_tokens(GetParam()->convert_blocks, p, end, end, blocks.data(), 32);
+                    const numbers::Run a =
+                        numbers::convert_tokens(GetParam()->convert_blocks, p, end, end, blocks.data(), 32);
                     const numbers::Run b = numbers::convert_tokens(nullptr, p, end, end, plain.data(), 32);
                     ASSERT_EQ(b.count, a.count) << '"' << text << "\" aligned " << align;
                     ASSERT_EQ(b.end, a.end) << '"' << text << "\" aligned " << align;

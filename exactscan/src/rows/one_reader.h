@@ -86,7 +86,6 @@ public:
         return floats(out, count, true, &stored);
     }
 
-
     // One "%d" conversion, as read_float says what it came to: the value
     // of its digits as strtol gives it (LONG_MAX or LONG_MIN beyond long),
     // which scanf would then narrow to int.

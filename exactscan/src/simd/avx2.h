@@ -117,7 +117,8 @@ inline __m256i long_digits(const char* a, const char* b, long long la, long long
         *broken = _mm256_set1_epi8(-1);
     // Where each point stands (-1 without one): the bytes at and below it
     // take the byte below them.
-    const int qa = 31 - static_cast<int>(_lzcnt_u32(pa & (0 - pa))), qb = 31 - static_cast<int>(_lzcnt_u32(pb & (0 - pb)));
+    const int qa = 31 - static_cast<int>(_lzcnt_u32(pa & (0 - pa)));
+    const int qb = 31 - static_cast<int>(_lzcnt_u32(pb & (0 - pb)));
     *fraction_a = static_cast<unsigned>(15 - qa);
     *fraction_b = static_cast<unsigned>(15 - qb);
     const __m256i below =
@@ -171,11 +172,14 @@ inline __m256i long_value(__m256i digits)
     broken = _mm256_or_si256(broken, _mm256_cmpgt_epi64(values, _mm256_set1_epi64x((std::int64_t(1) << 52) - 1)));
     // Below 2^52, a value's bits beneath 2^52's are the double's mantissa.
     const __m256d two_52 = _mm256_set1_pd(4503599627370496.0);
-    const __m256d wide = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(values, _mm256_castpd_si256(two_52))), two_52);
+    const __m256d wide =
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(values, _mm256_castpd_si256(two_52))), two_52);
     const __m256d near = _mm256_div_pd(wide, _mm256_setr_pd(long_divisors[fraction[0]], long_divisors[fraction[1]],
                                                             long_divisors[fraction[2]], long_divisors[fraction[3]]));
-    broken = _mm256_or_si256(broken, _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(near), _mm256_set1_epi64x(0x1FFFFFFF)),
-                                                        _mm256_set1_epi64x(0x10000000)));
+    // The 29 bits of each double below a float's: a midpoint between two
+    // floats has the first of them set and no other.
+    const __m256i below_float = _mm256_and_si256(_mm256_castpd_si256(near), _mm256_set1_epi64x(0x1FFFFFFF));
+    broken = _mm256_or_si256(broken, _mm256_cmpeq_epi64(below_float, _mm256_set1_epi64x(0x10000000)));
     if (!_mm256_testz_si256(broken, broken))
         return false;
     const __m256i first_of_lanes = _mm256_setr_epi32(0, 4, 0, 4, 0, 4, 0, 4);
