@@ -202,7 +202,7 @@ inline __m256i long_value(__m256i digits)
 //
 // Only the tokens' places and lengths are found one at a time, from the
 // masks; every other step takes the four at once, as their per-token
-// steps had been most of the time (%.6g 25 % faster without them).  Each
+// steps had been most of the time (%.6g takes 28 % less without them).  Each
 // lane holds the word at its token's start and the word after, the second
 // kept where the first byte is a sign, less '0' each and moved up so that
 // the last byte is the lane's top one.  The point is found as a word's
@@ -214,7 +214,7 @@ inline __m256i long_value(__m256i digits)
 // tested once.  The long ones are tried only once that test fails, where
 // a token has more than eight bytes after its sign, and in a routine of
 // their own, so that the short ones keep their registers (inlined, or
-// chosen before, they had cost %.6g 9 %).
+// chosen before, they had cost %.6g 9 to 13 %).
 inline const char* convert_group(const char* p, std::uint64_t starts, std::uint64_t ends, float* out)
 {
     const std::uint64_t starts_given = starts, ends_given = ends;
