@@ -32,6 +32,14 @@ inline std::size_t count_edges(const char* p, std::size_t n, unsigned* before, b
     return edges + bytes::count_edges_16(p + k, n - k, before, kind);
 }
 
+// The token starts and ends of a block whose white space is `blank`,
+// where the byte before it is white space or the end of a token.
+inline void token_edges(std::uint64_t blank, std::uint64_t* starts, std::uint64_t* ends)
+{
+    *starts = ~blank & ~(~blank << 1);
+    *ends = blank & (~blank << 1);
+}
+
 // Whether the first token of the block at p, by its masks, is no decimal
 // from its first byte on: one byte that is no digit, or one that begins
 // with neither a digit, a sign nor a point ("inf", "nan").
@@ -64,16 +72,16 @@ inline bool no_decimal_first(const char* p, std::uint64_t starts, std::uint64_t 
     // converts itself, leaves it at once, as the loop below would after a
     // group's steps for nothing, where such tokens follow each other.
     if (group > 1 && count > 0 && starts_before - p >= block && end - p >= readable) {
-        const std::uint64_t blank = white_space_64(p);
-        const std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
+        std::uint64_t starts, ends;
+        token_edges(white_space_64(p), &starts, &ends);
         if (starts != 0 && no_decimal_first(p, starts, ends))
             return {0, p, p + __builtin_ctzll(starts)};
     }
     while (o < o_end && starts_before - p >= block && end - p >= readable) {
-        const std::uint64_t blank = white_space_64(p);
         // p stands at a token's first byte or in white space, so the
         // first end belongs to the first start.
-        std::uint64_t starts = ~blank & ~(~blank << 1), ends = blank & (~blank << 1);
+        std::uint64_t starts, ends;
+        token_edges(white_space_64(p), &starts, &ends);
         if (group > 1) {
             // Groups of the block's whole tokens side by side, while each
             // is of convert_group's kind and as many are wanted: one group,
