@@ -147,6 +147,29 @@ std::string token(std::mt19937& random)
     return s;
 }
 
+// The tokens from p on converted into `count` elements by `blocks` and by
+// the plain twin, both starting from elements of -7.25: the same count,
+// the same end, where fewer than asked the same place to go on, and the
+// same bits in every element.
+testing::AssertionResult same_as_plain(numbers::ConvertBlocks blocks, const char* p, const char* starts_before,
+                                       const char* end, std::size_t count, bool zero)
+{
+    std::vector<float> by_blocks(count, -7.25f), plain(count, -7.25f);
+    const numbers::Run a = numbers::convert_tokens(blocks, p, starts_before, end, by_blocks.data(), count, zero);
+    const numbers::Run b = numbers::convert_tokens(nullptr, p, starts_before, end, plain.data(), count, zero);
+    if (a.count != b.count)
+        return testing::AssertionFailure() << "converted " << a.count << ", the twin " << b.count;
+    if (a.end != b.end)
+        return testing::AssertionFailure() << "ended at " << a.end - p << ", the twin at " << b.end - p;
+    if (a.count < count && a.next != b.next)
+        return testing::AssertionFailure() << "goes on at " << a.next - p << ", the twin at " << b.next - p;
+    for (std::size_t k = 0; k < count; ++k)
+        if (std::bit_cast<std::uint32_t>(by_blocks[k]) != std::bit_cast<std::uint32_t>(plain[k]))
+            return testing::AssertionFailure() << "element " << k << " is " << by_blocks[k] << ", the twin's "
+                                               << plain[k];
+    return testing::AssertionSuccess();
+}
+
 TEST_P(Each, TokenBlocksAtEveryAlignment)
 {
     static const char* const gaps[] = {" ", "\n", "  ", "\t", "\r\n", "        "};
@@ -167,18 +190,8 @@ TEST_P(Each, TokenBlocksAtEveryAlignment)
             const std::size_t count = 1 + random() % 80;
             const char* starts_before = end - random() % 100;
             const bool zero = trial % 2;
-            std::vector<float> blocks(count, -7.25f), plain(count, -7.25f);
-            const numbers::Run a =
-                numbers::convert_tokens(GetParam()->convert_blocks, p, starts_before, end, blocks.data(), count, zero);
-            const numbers::Run b = numbers::convert_tokens(nullptr, p, starts_before, end, plain.data(), count, zero);
-            ASSERT_EQ(b.count, a.count) << "trial " << trial << ", aligned " << align;
-            ASSERT_EQ(b.end, a.end) << "trial " << trial << ", aligned " << align;
-            if (a.count < count) {
-                ASSERT_EQ(b.next, a.next) << "trial " << trial << ", aligned " << align;
-            }
-            for (std::size_t k = 0; k < count; ++k)
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(plain[k]), std::bit_cast<std::uint32_t>(blocks[k]))
-                    << "element " << k << ", trial " << trial << ", aligned " << align;
+            ASSERT_TRUE(same_as_plain(GetParam()->convert_blocks, p, starts_before, end, count, zero))
+                << "trial " << trial << ", aligned " << align;
         }
     }
 }
@@ -205,15 +218,8 @@ TEST_P(Each, DecimalsOfEveryShapeBesideEightDigits)
                     buffer += text + std::string(32, ' ');
                     const char* p = buffer.data() + align;
                     const char* end = p + text.size();
-                    std::vector<float> blocks(32, -7.25f), plain(32, -7.25f);
-                    const numbers::Run a =
-                        numbers::convert_tokens(GetParam()->convert_blocks, p, end, end, blocks.data(), 32);
-                    const numbers::Run b = numbers::convert_tokens(nullptr, p, end, end, plain.data(), 32);
-                    ASSERT_EQ(b.count, a.count) << '"' << text << "\" aligned " << align;
-                    ASSERT_EQ(b.end, a.end) << '"' << text << "\" aligned " << align;
-                    for (std::size_t k = 0; k < 32; ++k)
-                        ASSERT_EQ(std::bit_cast<std::uint32_t>(plain[k]), std::bit_cast<std::uint32_t>(blocks[k]))
-                            << "element " << k << " of \"" << text << "\" aligned " << align;
+                    ASSERT_TRUE(same_as_plain(GetParam()->convert_blocks, p, end, end, 32, false))
+                        << '"' << text << "\" aligned " << align;
                 }
             }
 }
