@@ -265,20 +265,23 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
                        convert_long_group(p, starts, ends, out)
                    ? after
                    : nullptr;
-    // The low half of each lane, in order, as floats: exact below 2^24;
-    // each divided by its power of ten from one register, unless no token
-    // of the group has a point (integers, mostly), where each value is its
-    // quotient; then the signs.
-    const __m256i in_order = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    __m128 quotients = _mm_cvtepi32_ps(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(values, in_order)));
+    // The low half of each lane as a float, exact below 2^24, and its high
+    // half, which is 0, as +0.0; each divided by its power of ten from one
+    // register (a high half by 1e0), unless no token of the group has a
+    // point (integers, mostly), where each value is its quotient; then the
+    // signs, and the low halves in order: one step across the register's
+    // halves at the end, rather than one for each thing the lanes carry.
+    __m256 quotients = _mm256_cvtepi32_ps(values);
     if (!_mm256_testz_si256(point, point)) {
         const __m256i at_and_below = _mm256_sad_epu8(_mm256_and_si256(below, _mm256_set1_epi8(1)), zero);
-        const __m256 divisors = _mm256_permutevar8x32_ps(_mm256_load_ps(divisors_by_bytes_at_and_below), at_and_below);
-        quotients = _mm_div_ps(quotients, _mm256_castps256_ps128(_mm256_permutevar8x32_ps(divisors, in_order)));
+        quotients = _mm256_div_ps(
+            quotients, _mm256_permutevar8x32_ps(_mm256_load_ps(divisors_by_bytes_at_and_below), at_and_below));
     }
-    const __m128i signs = _mm_and_si128(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(minus, in_order)),
-                                        _mm_set1_epi32(INT32_MIN));
-    _mm_storeu_ps(out, _mm_castsi128_ps(_mm_or_si128(_mm_castps_si128(quotients), signs)));
+    const __m256i signed_values = _mm256_or_si256(_mm256_castps_si256(quotients),
+                                                  _mm256_and_si256(minus, _mm256_set1_epi64x(0x80000000)));
+    const __m128i in_order = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(signed_values, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), in_order);
     return after;
 }
 
