@@ -48,6 +48,41 @@ inline unsigned bits_set_64(std::uint64_t x)
 
 constexpr int group = 4;
 
+// The groups' constants of bytes, and the sign bits, a register's width
+// each and loaded as they stand.  Knowing their values, the compiler made
+// each anew in every group from an immediate: a move into a vector
+// register and a broadcast, steps that take the same part of the
+// processor as the group's own shuffles and multiplications.  Loaded,
+// %.6g took 7 % less time, short integers 12 % and %.9g 5 %.  The other
+// constants are broadcast from memory as before: loaded whole too, they
+// cost %.6g 3 %.
+struct alignas(32) Wide {
+    std::uint64_t lanes[4];
+};
+
+constexpr Wide every_lane(std::uint64_t x)
+{
+    return {{x, x, x, x}};
+}
+
+constexpr Wide every_byte(std::uint8_t x)
+{
+    return every_lane(0x0101010101010101u * x);
+}
+
+inline constexpr Wide zero_digits = every_byte('0'), points = every_byte(0xFE), nines = every_byte(9),
+                      ones = every_byte(1), minus_signs = every_byte('-'), plus_signs = every_byte('+'),
+                      sign_bits = every_lane(0x80000000u);
+
+// A constant as it stands in memory: the compiler no longer knows its
+// value, so it cannot build it anew.
+inline __m256i loaded(const Wide& constant)
+{
+    const Wide* at = &constant;
+    asm("" : "+r"(at));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+}
+
 // The first four tokens of the block at p, whose starts and ends are the
 // lowest bits of the masks: where each begins, how long it is, and where
 // the fourth ends.
@@ -105,15 +140,15 @@ inline __m256i long_digits(const char* a, const char* b, long long la, long long
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(moved_up_by_length + la)));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lead = _mm256_shuffle_epi8(raw, zero);
-    *minus = _mm256_cmpeq_epi8(lead, _mm256_set1_epi8('-'));
-    const __m256i sign = _mm256_or_si256(*minus, _mm256_cmpeq_epi8(lead, _mm256_set1_epi8('+')));
+    *minus = _mm256_cmpeq_epi8(lead, loaded(minus_signs));
+    const __m256i sign = _mm256_or_si256(*minus, _mm256_cmpeq_epi8(lead, loaded(plus_signs)));
     // The token's first byte, where a sign stands, is its shuffle's 0.
     const __m256i first = _mm256_cmpeq_epi8(shuffle, zero);
-    const __m256i up = _mm256_shuffle_epi8(_mm256_sub_epi8(raw, _mm256_set1_epi8('0')), shuffle);
+    const __m256i up = _mm256_shuffle_epi8(_mm256_sub_epi8(raw, loaded(zero_digits)), shuffle);
     const __m256i signs_byte = _mm256_and_si256(first, sign);
     const __m256i d = _mm256_andnot_si256(signs_byte, up);
-    const __m256i point = _mm256_cmpeq_epi8(d, _mm256_set1_epi8(-2));
-    const __m256i fine = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d), point);
+    const __m256i point = _mm256_cmpeq_epi8(d, loaded(points));
+    const __m256i fine = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(d, loaded(nines)), d), point);
     // The token's own digits: its bytes (a shuffle's index, not its zero),
     // less its point and its sign.
     const __m256i own = _mm256_andnot_si256(_mm256_or_si256(point, signs_byte),
@@ -237,12 +272,12 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
     // n, the bytes after the sign: 1 to 8, or the lane is broken.
     const __m256i n = _mm256_add_epi64(_mm256_setr_epi64x(length[0], length[1], length[2], length[3]), sign);
     __m256i broken = _mm256_andnot_si256(_mm256_set1_epi64x(7), _mm256_sub_epi64(n, _mm256_set1_epi64x(1)));
-    const __m256i d = _mm256_sllv_epi64(_mm256_sub_epi8(_mm256_blendv_epi8(at, past, sign), _mm256_set1_epi8('0')),
+    const __m256i d = _mm256_sllv_epi64(_mm256_sub_epi8(_mm256_blendv_epi8(at, past, sign), loaded(zero_digits)),
                                         _mm256_slli_epi64(_mm256_sub_epi64(_mm256_set1_epi64x(8), n), 3));
     // Every byte a digit (the zeros moved in are) or a point ('.' less '0'
     // is 0xFE).
-    const __m256i point = _mm256_cmpeq_epi8(d, _mm256_set1_epi8(-2));
-    const __m256i fine = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d), point);
+    const __m256i point = _mm256_cmpeq_epi8(d, loaded(points));
+    const __m256i fine = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(d, loaded(nines)), d), point);
     // The bytes at and below the lowest point, none without one; a point
     // above them is a second one, and a point that is all of a token is
     // no number.
@@ -273,12 +308,12 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
     // halves at the end, rather than one for each thing the lanes carry.
     __m256 quotients = _mm256_cvtepi32_ps(values);
     if (!_mm256_testz_si256(point, point)) {
-        const __m256i at_and_below = _mm256_sad_epu8(_mm256_and_si256(below, _mm256_set1_epi8(1)), zero);
+        const __m256i at_and_below = _mm256_sad_epu8(_mm256_and_si256(below, loaded(ones)), zero);
         quotients = _mm256_div_ps(
             quotients, _mm256_permutevar8x32_ps(_mm256_load_ps(divisors_by_bytes_at_and_below), at_and_below));
     }
     const __m256i signed_values = _mm256_or_si256(_mm256_castps_si256(quotients),
-                                                  _mm256_and_si256(minus, _mm256_set1_epi64x(0x80000000)));
+                                                  _mm256_and_si256(minus, loaded(sign_bits)));
     const __m128i in_order = _mm256_castsi256_si128(
         _mm256_permutevar8x32_epi32(signed_values, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), in_order);
