@@ -7,8 +7,13 @@
 // and more only take processors from the writer and make the windows it
 // must fill larger (40 MB of "%.6g" from cat on this 15-processor machine:
 // 33 ms on four processors, 53 ms on all); either way no more than the
-// processors the run may use.  The tests force threads on
-// small inputs, and slices of a few bytes, with a policy of their own.
+// processors the run may use.  A pipe's slices are a quarter of a file's,
+// 32 KiB, so that the windows the writer fills are 256 KiB on four threads
+// where they were 1 MiB (37 MB of "%.6g" from cat: 17 % less time on all
+// processors, 7 % on two; slices of 16 or 64 KiB gained less, and the
+// writer's pieces asked for in 64 to 256 KiB reads, not at all).  The
+// tests force threads on small inputs, and slices of a few bytes, with a
+// policy of their own.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +33,7 @@ struct Policy {
     std::size_t pipe_from = std::size_t(1) << 20;
     long pipe_most = 4;
     unsigned threads = 0; // 0: as the input is worth; else this many, whatever it is
-    std::size_t slice = default_slice;
+    std::size_t slice = default_slice, pipe_slice = default_slice / 4;
 
     // Threads on any input, `threads` of them, reading slices of `slice`.
     static Policy forced(unsigned threads, std::size_t slice = default_slice)
@@ -37,7 +42,7 @@ struct Policy {
         p.file_from = 0;
         p.pipe_from = 0;
         p.threads = threads;
-        p.slice = slice;
+        p.slice = p.pipe_slice = slice;
         return p;
     }
 

@@ -120,7 +120,7 @@ private:
         const off_t from = static_cast<off_t>(input.offset());
         Handed handed = fill_from_pipe<Reads>(table, count, fd, from, input.cursor(),
                                               static_cast<std::size_t>(input.limit() - input.cursor()),
-                                              static_cast<unsigned>(wanted), policy.slice);
+                                              static_cast<unsigned>(wanted), policy.pipe_slice);
         if (handed.left.error == 0)
             handed.left.error = handed.resume.error;
         if (handed.left.bytes != nullptr || handed.left.error != 0)
