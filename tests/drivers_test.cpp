@@ -77,14 +77,15 @@ TEST(Drivers, RefuseAMatrixBeyondTheMemoryTheyAreGiven)
     EXPECT_EQ(2, refused.status);
     EXPECT_EQ("", refused.out);
     // Each count exact, then both as a person reads them.
-    char need_size[16] = "", limit_size[16] = "";
+    char need_size[16] = "", need_unit[4] = "", limit_size[16] = "", limit_unit[4] = "";
     const std::string exact = "run: the matrix and the vector need " + std::to_string(need) + " bytes, more than the " +
                               std::to_string(need - 1) + " bytes of this machine's memory (";
     ASSERT_EQ(0u, refused.err.find(exact)) << refused.err;
-    ASSERT_EQ(2, std::sscanf(refused.err.c_str() + exact.size(), "%15[^ ] MiB against %15[^ ] MiB)", need_size,
-                             limit_size))
+    ASSERT_EQ(4, std::sscanf(refused.err.c_str() + exact.size(), "%15[^ ] %3[KMGiB] against %15[^ ] %3[KMGiB])",
+                             need_size, need_unit, limit_size, limit_unit))
         << refused.err;
-    EXPECT_EQ(exact + need_size + " MiB against " + limit_size + " MiB)\n", refused.err);
+    EXPECT_EQ(exact + need_size + " " + need_unit + " against " + limit_size + " " + limit_unit + ")\n",
+              refused.err);
     const drive::Run answered = with(need);
     EXPECT_EQ(0, answered.status);
     EXPECT_EQ("1\n", answered.out);

@@ -571,7 +571,7 @@ TEST(Many, RowsThatNoMemoryHoldsAreAnError)
 
 TEST(Many, MemoryOfAReaderAndOfAThread)
 {
-    EXPECT_GE(exactscan_reader_bytes(), 1u << 20);
+    EXPECT_GE(exactscan_reader_bytes(), 128u << 10); // its buffer at least
     EXPECT_GE(exactscan_thread_bytes(), 1u << 20);
 }
 

@@ -627,9 +627,10 @@ TEST(Reader, ThreadsWaitForNoMoreOfAPipeAfterAReadThatFilledAllItAskedFor)
     EXPECT_EQ(0.0f, rows[n - 1][m - 1]);
 }
 
-// A writer that wrote everything at once hands the one reader a full
-// pipe in its first read, more than the slices of a few threads hold: the
-// threads still start, with a first window as large as that.
+// A writer that wrote everything at once hands a one reader whose buffer
+// is as large as the pipe a full pipe in its first read, more than the
+// slices of a few threads hold: the threads still start, with a first
+// window as large as that.
 TEST(Reader, ThreadsReadAPipeWhoseFirstReadBroughtMoreThanTheirSlices)
 {
     int ends[2];
@@ -653,7 +654,7 @@ TEST(Reader, ThreadsReadAPipeWhoseFirstReadBroughtMoreThanTheirSlices)
     std::vector<float*> table = table_of(rows);
     unsigned threads = 0;
     {
-        rows::Reader reader(in);
+        rows::Reader reader(in, std::size_t(1) << 20); // a buffer that takes the whole pipe at once
         long counts[2];
         reader.read_long(&counts[0]);
         reader.read_long(&counts[1]);

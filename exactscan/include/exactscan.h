@@ -90,7 +90,7 @@ typedef struct exactscan_options {
      * group's CPU quota). */
     unsigned threads;
     /* The most memory, in bytes, that the reader may take beyond the
-     * caller's own: its buffer (about 1 MiB) and the threads' windows and
+     * caller's own: its buffer (about 128 KiB) and the threads' windows and
      * stacks (about 1.3 MiB a thread; exactscan_reader_bytes and
      * exactscan_thread_bytes say how much).  Fewer threads start where it holds fewer; a number longer
      * than the buffer may grow to is an error.  0: as much as this

@@ -16,7 +16,7 @@ struct exactscan_reader {
     {
     }
 
-    // What is asked of the input at a time: a mebibyte, or a fraction of
+    // What is asked of the input at a time: 128 KiB, or a fraction of
     // the memory the options allow, so that the buffer can grow within it.
     static std::size_t chunk_within(unsigned long long memory)
     {

@@ -108,9 +108,9 @@ public:
         std::size_t room = capacity_ - end_ - 1 < chunk_ ? capacity_ - end_ - 1 : chunk_;
         // A file's first read asks for less: it is mostly for a header,
         // after which threads may read the rest of the file again
-        // themselves, and the pages of a chunk's fresh buffer had cost the
-        // one thread a millisecond before any other started.  What a pipe
-        // gives is kept, however it goes on.
+        // themselves, and the pages of a fresh buffer cost the one thread
+        // time before any other starts (a millisecond for a mebibyte).
+        // What a pipe gives is kept, however it goes on.
         if (start_ >= 0 && taken() == 0 && room > first_read)
             room = first_read;
         ssize_t got;

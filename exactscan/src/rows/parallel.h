@@ -349,8 +349,8 @@ Handed fill_from_file(const Rows& table, std::size_t count, int fd, off_t from, 
 // begin with the `prefix_length` bytes at `prefix` that the one reader had
 // taken already.  The first window holds the prefix whenever a second
 // thread starts: a writer that wrote everything at once hands over as much
-// as the one reader's buffer holds in its first read, more than the slices
-// of a few threads, and the windows are then as large as that.
+// as the one reader asks for in its first read, which may be more than the
+// slices of a few threads, and the windows are then as large as that.
 template <typename Reads = bytes::SystemReads>
 Handed fill_from_pipe(const Rows& table, std::size_t count, int fd, off_t from, const char* prefix,
                       std::size_t prefix_length, unsigned threads, std::size_t slice = default_slice)
