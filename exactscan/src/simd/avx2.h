@@ -53,7 +53,7 @@ constexpr int group = 4;
 // each anew in every group from an immediate: a move into a vector
 // register and a broadcast, steps that take the same part of the
 // processor as the group's own shuffles and multiplications.  Loaded,
-// %.6g took 7 % less time, short integers 12 % and %.9g 5 %.  The other
+// %.6g took 5 % less time, short integers 10 % and %.9g 6 %.  The other
 // constants are broadcast from memory as before: loaded whole too, they
 // cost %.6g 3 %.
 struct alignas(32) Wide {
