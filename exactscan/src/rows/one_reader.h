@@ -48,8 +48,7 @@ public:
     // `chunk` is how much is asked of the stream at a time: 128 KiB, which
     // the conversion then finds in the processor's own cache where a
     // mebibyte had gone out to the one it shares (37 MB of "%.6g" on one
-    // processor: 7 % less time from a file, 24 % from cat, whom a mebibyte
-    // had also left waiting longer).
+    // processor: 7 % less time from a file, 24 % from cat).
     static constexpr std::size_t default_chunk = std::size_t(128) << 10;
     // Over a FILE as the drivers read it: a pipe enlarged, and a file left
     // just past what was consumed when the reader goes.

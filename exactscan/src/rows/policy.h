@@ -9,11 +9,11 @@
 // 33 ms on four processors, 53 ms on all); either way no more than the
 // processors the run may use.  A pipe's slices are a quarter of a file's,
 // 32 KiB, so that the windows the writer fills are 256 KiB on four threads
-// where they were 1 MiB (37 MB of "%.6g" from cat: 17 % less time on all
-// processors, 7 % on two; slices of 16 or 64 KiB gained less, and the
-// writer's pieces asked for in 64 to 256 KiB reads, not at all).  The
-// tests force threads on small inputs, and slices of a few bytes, with a
-// policy of their own.
+// where they were 1 MiB (37 MB of "%.6g" from cat: 11 to 17 % less time
+// on all processors, 5 to 7 % on two; slices of 16 or 64 KiB gained less,
+// and the writer's pieces asked for in 64 to 256 KiB reads, not at all).
+// The tests force threads on small inputs, and slices of a few bytes, with
+// a policy of their own.
 #pragma once
 
 #include <cstddef>
