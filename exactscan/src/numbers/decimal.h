@@ -111,6 +111,9 @@ inline constexpr std::uint64_t exact_digits = std::uint64_t(1) << 24;
 inline constexpr float exact_powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 inline constexpr std::uint64_t exact_double_digits = std::uint64_t(1) << 53;
+// The 29 bits of a double below a float's, and what they hold where the
+// double lies on a midpoint between two floats: the first set, no other.
+inline constexpr std::uint64_t bits_below_float = 0x1FFFFFFF, midpoint_below_float = 0x10000000;
 inline constexpr double exact_double_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -140,7 +143,7 @@ inline float to_float(const PlainDecimal& d)
         const double wide = static_cast<double>(d.digits);
         const double near = d.exponent < 0 ? wide / exact_double_powers_of_ten[-d.exponent]
                                            : wide * exact_double_powers_of_ten[d.exponent];
-        if ((std::bit_cast<std::uint64_t>(near) & 0x1FFFFFFF) != 0x10000000)
+        if ((std::bit_cast<std::uint64_t>(near) & bits_below_float) != midpoint_below_float)
             return with_sign(static_cast<float>(near), d.negative);
     }
     float value = 0;

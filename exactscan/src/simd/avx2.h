@@ -220,10 +220,11 @@ inline __m256i long_value(__m256i digits)
     const double* const powers = numbers::exact_double_powers_of_ten;
     const __m256d near = _mm256_div_pd(
         wide, _mm256_setr_pd(powers[fraction[0]], powers[fraction[1]], powers[fraction[2]], powers[fraction[3]]));
-    // The 29 bits of each double below a float's: a midpoint between two
-    // floats has the first of them set and no other.
-    const __m256i below_float = _mm256_and_si256(_mm256_castpd_si256(near), _mm256_set1_epi64x(0x1FFFFFFF));
-    broken = _mm256_or_si256(broken, _mm256_cmpeq_epi64(below_float, _mm256_set1_epi64x(0x10000000)));
+    // Each double's bits below a float's, as to_float looks at them.
+    const __m256i below_float =
+        _mm256_and_si256(_mm256_castpd_si256(near), _mm256_set1_epi64x(numbers::bits_below_float));
+    broken = _mm256_or_si256(broken,
+                             _mm256_cmpeq_epi64(below_float, _mm256_set1_epi64x(numbers::midpoint_below_float)));
     if (!_mm256_testz_si256(broken, broken))
         return false;
     const __m256i first_of_lanes = _mm256_setr_epi32(0, 4, 0, 4, 0, 4, 0, 4);
