@@ -110,7 +110,10 @@ inline __m128i two_words(const char* a, const char* b)
 // bytes lie at and below its point, of eight (none where it has none):
 // the lanes' counts index it as they stand, as only their three lowest
 // bits choose an element.
-alignas(32) inline constexpr float divisors_by_bytes_at_and_below[8] = {1e0f, 1e7f, 1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f};
+alignas(32) inline constexpr float divisors_by_bytes_at_and_below[8] = {
+    numbers::exact_powers_of_ten[0], numbers::exact_powers_of_ten[7], numbers::exact_powers_of_ten[6],
+    numbers::exact_powers_of_ten[5], numbers::exact_powers_of_ten[4], numbers::exact_powers_of_ten[3],
+    numbers::exact_powers_of_ten[2], numbers::exact_powers_of_ten[1]};
 
 // Shuffles that move a token of L bytes, its first at a lane's byte 0, up
 // to the top of the lane, with zeros below it: the 16 bytes from L on.
