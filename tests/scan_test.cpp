@@ -888,6 +888,55 @@ TEST(Reader, AFileThatShrinksWhileReadIsReadAsFarAsItGoes)
     }
 }
 
+// Reads the file as the threads do, but fails with EIO at every reading
+// that reaches the byte at `from` or beyond.
+struct FailingReads : bytes::SystemReads {
+    static inline off_t from = 0;
+
+    static ssize_t read_at(int fd, char* buffer, std::size_t n, off_t at)
+    {
+        if (at + static_cast<off_t>(n) > from) {
+            errno = EIO;
+            return -1;
+        }
+        return bytes::SystemReads::read_at(fd, buffer, n, at);
+    }
+};
+
+// A file whose reading fails before the last element wanted is an error,
+// not an end, wherever the failure falls: in the first window, or in one
+// read while the window before it is converted.
+TEST(Reader, AFileThatFailsWhileReadOnThreadsIsAnError)
+{
+    std::string text = "1 2 ";
+    const std::size_t count = 240;
+    std::size_t needed = 0; // the end of the last element wanted
+    for (std::size_t k = 0; k < 300; ++k) {
+        text += std::to_string(static_cast<int>(k) * 3 - 400);
+        if (k + 1 == count)
+            needed = text.size();
+        text += k % 11 ? " " : "\n";
+    }
+    for (std::size_t from = 4; from < needed; from += 5)
+        for (unsigned threads : {2u, 3u}) {
+            FailingReads::from = static_cast<off_t>(from);
+            std::FILE* in = file_of(text);
+            std::vector<std::vector<float>> rows(count / 2, std::vector<float>(2));
+            std::vector<float*> table = table_of(rows);
+            {
+                rows::BasicReader<FailingReads> reader(in, std::size_t(1) << 20);
+                long n, m;
+                reader.read_long(&n);
+                reader.read_long(&m);
+                reader.read_rows(rows::Rows{table.data(), rows.size(), 2, false},
+                                 rows::Policy::forced(threads, 32));
+                EXPECT_TRUE(reader.failed()) << "failing from byte " << from << ", " << threads << " threads";
+                EXPECT_EQ(EIO, reader.error()) << "failing from byte " << from << ", " << threads << " threads";
+            }
+            std::fclose(in);
+        }
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SANITIZER_RESERVES 1
 #elif defined(__has_feature)

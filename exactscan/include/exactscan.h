@@ -191,8 +191,9 @@ EXACTSCAN_API int exactscan_close(exactscan_reader *reader);
  * flags count only there), in windows that are read once each; every
  * token they do not take whole, and everything after it, goes through the
  * one reader, so that what is stored and where reading stops stay scanf's.
- * No byte beyond a window past the last one scanf would look at is read,
- * and an answer never waits for bytes no conversion needs. */
+ * No byte beyond two windows past the last one scanf would look at is
+ * read (the next window is read while one is converted), and an answer
+ * never waits for bytes no conversion needs. */
 typedef struct exactscan_many {
     /* 0, or what ended reading early, as exactscan_get_error gives it;
      * EOVERFLOW, with nothing read, where n * m does not fit a size_t. */

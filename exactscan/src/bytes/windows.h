@@ -1,8 +1,22 @@
 // Where the reader's threads take their bytes from: a window of the input
 // at a time, cut into slices that the threads take in turn.  A regular
-// file and a pipe are two sources of windows with one face, so that the
-// code that plans a window and converts its tokens never asks which it
-// has:
+// file and a pipe are two sources of windows, each kept in two buffers.
+//
+// A file's windows stand still: every thread reads the slices it takes
+// with pread, into the buffer of the window's turn (0 or 1); while the
+// threads convert one window, they read the next into the other buffer,
+// so that its copying shares the memory's time with the conversion
+// instead of all threads copying at once, and the threads meet once a
+// window instead of twice.
+//
+//   slice(i, begin, turn)  slice i of the window at `begin`, read into
+//                          bytes(turn) + i * slice size;
+//   goes_on(begin, data)   whether the file goes on after the window's
+//                          `data` bytes;
+//   hand_back(at)          nothing: the one reader reads the file again.
+//
+// A pipe's windows move: one thread reads the pipe in order, and the
+// others wait for it.
 //
 //   open(begin, wanted)   one thread, before the slices: the window that
 //                         begins at `begin`, where `wanted` more elements
@@ -16,10 +30,7 @@
 //   turn()                one thread, between two windows, while the
 //                         others wait;
 //   hand_back(at)         once the threads are done and the one reader
-//                         goes on from `at`: the bytes read past it;
-//   moves                 whether open, ahead and turn change what the
-//                         other threads read, so that they must wait for
-//                         them.
+//                         goes on from `at`: the bytes read past it.
 //
 // A file's slices are each read with pread by the thread that takes them,
 // so that an error of the file is an error and not a signal; its next
@@ -82,24 +93,25 @@ constexpr int shrunk = -1;
 template <typename Reads = SystemReads>
 class FileWindows {
 public:
-    // Four slices a thread: one slowed down holds up the others little.
-    static constexpr unsigned slices_per_thread = 4;
-    // Every thread reads its own slices where the file has them.
-    static constexpr bool moves = false;
+    // Two slices a thread in each of the two windows: the memory that one
+    // window of four slices had.  Windows of four slices each, twice the
+    // memory, cost more in its fresh pages than they gained (37 MB of
+    // "%.6g": 7 % more time on all processors, 4 % on two); four slices of
+    // 64 KiB did no better than two of 128, and one of 256 KiB was slower
+    // on all processors.
+    static constexpr unsigned slices_per_thread = 2;
 
-    // `memory` holds slices_per_thread slices of `slice` bytes for each
-    // thread that may start.
-    FileWindows(int fd, off_t file_end, std::size_t slice, char* memory)
-        : fd_(fd), file_end_(file_end), slice_(slice), buffer_(memory)
+    // `memory` holds two windows of `half` bytes each: slices_per_thread
+    // slices of `slice` bytes for each thread that may start.
+    FileWindows(int fd, off_t file_end, std::size_t slice, char* memory, std::size_t half)
+        : fd_(fd), file_end_(file_end), slice_(slice), buffer_(memory), half_(half)
     {
     }
 
     void set_slices(unsigned slices) { slices_ = slices; }
-    char* bytes() const { return buffer_; }
+    char* bytes(unsigned turn) const { return buffer_ + turn * half_; }
 
-    void open(off_t, std::size_t) {}
-
-    SliceBytes slice(unsigned i, off_t window_begin)
+    SliceBytes slice(unsigned i, off_t window_begin, unsigned turn)
     {
         const off_t begin = window_begin + static_cast<off_t>(i * slice_);
         const std::size_t left = begin < file_end_ ? static_cast<std::size_t>(file_end_ - begin) : 0;
@@ -107,7 +119,7 @@ public:
         if (want == 0)
             return {0, 0};
         errno = 0;
-        const ssize_t got = Reads::read_at(fd_, buffer_ + i * slice_, want, begin);
+        const ssize_t got = Reads::read_at(fd_, bytes(turn) + i * slice_, want, begin);
         if (got < 0)
             return {0, errno != 0 ? errno : EIO};
         return {static_cast<std::size_t>(got), static_cast<std::size_t>(got) < want ? shrunk : 0};
@@ -118,9 +130,6 @@ public:
         return data == slices_ * slice_ && begin + static_cast<off_t>(data) < file_end_;
     }
 
-    void ahead(std::size_t, std::size_t) {}
-    void turn() {}
-
     // The one reader reads the file again from where it goes on.
     Leftover hand_back(off_t) { return {}; }
 
@@ -129,17 +138,15 @@ private:
     off_t file_end_;
     std::size_t slice_;
     char* buffer_;
+    std::size_t half_;
     unsigned slices_ = 0;
 };
 
 template <typename Reads = SystemReads>
 class PipeWindows {
 public:
-    // Two slices a thread in each of the two buffers: together the memory
-    // of a file's one window.
+    // Two slices a thread in each of the two buffers, as a file has.
     static constexpr unsigned slices_per_thread = 2;
-    // One thread fills the buffers that all convert, and turns them.
-    static constexpr bool moves = true;
 
     // `memory` holds two buffers of `half` bytes; the `prefix_length`
     // bytes at `prefix`, which the one reader had taken from the pipe

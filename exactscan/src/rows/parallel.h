@@ -8,7 +8,8 @@
 // space after it (a plain decimal, a hex float, inf, nan, or a failure
 // such as a lone sign, which stores nothing).  A window ends after its
 // last white space, so that every token it converts lies whole in its
-// buffer; the bytes after it begin the next.
+// buffer; the bytes after it begin the next.  A file's next window is read
+// and counted while this one is converted, in one step.
 //
 // Every byte that decides an element is read once, and both the count and
 // the conversion look at that one reading: a file that changes while it is
@@ -45,9 +46,9 @@ namespace exactscan::rows {
 
 constexpr std::size_t default_slice = std::size_t(128) << 10;
 
-// The slices of window memory a thread has: a file's window, or a pipe's
-// two buffers of half as many slices each.
-constexpr unsigned slices_of_memory = bytes::FileWindows<>::slices_per_thread;
+// The slices of window memory a thread has: two windows of two slices
+// each, a file's or a pipe's.
+constexpr unsigned slices_of_memory = 2 * bytes::FileWindows<>::slices_per_thread;
 static_assert(2 * bytes::PipeWindows<>::slices_per_thread == slices_of_memory);
 
 namespace detail {
@@ -109,7 +110,8 @@ struct Barrier {
 };
 
 // What the threads share: the table they fill, from which offset the first
-// window begins, the windows, and what each slice of the current one holds.
+// window begins, the windows, and what each slice of a window holds: of
+// the file's window of each turn, or of the pipe's current window.
 template <typename Windows>
 struct Shared {
     const Rows& table;
@@ -117,10 +119,13 @@ struct Shared {
     off_t from;
     Windows windows;
     unsigned slices = 1; // in a window: slices_per_thread for each thread that started
-    // Which slices are taken, while reading and while converting.
+    // Which slices are taken in the steps between two waits, in turn: a
+    // pipe's window's reading and its converting, or a file's window's
+    // converting (taken) and its next's reading (reading).
     unsigned char taken[2][most_slices] = {};
+    unsigned char reading[2][most_slices] = {};
     Barrier barrier;
-    Slice slice_of[most_slices];
+    Slice slice_of[2][most_slices];
     common::system::Team team;
 
     template <typename... Arguments>
@@ -129,7 +134,8 @@ struct Shared {
     {
     }
 
-    Slices slices_now() const { return {windows.bytes(), slice, slices, slice_of}; }
+    Slices slices_now() const { return {windows.bytes(), slice, slices, slice_of[0]}; }
+    Slices slices_of(unsigned turn) const { return {windows.bytes(turn), slice, slices, slice_of[turn]}; }
 
     // Calls each(i) for the slices i < count of this step of the window
     // that no other thread takes: first the run of them that falls to
@@ -149,17 +155,43 @@ struct Shared {
                 each(i);
     }
 
-    bool take(int step, unsigned i)
+    // The same for a file's step, which converts `converts` slices of
+    // one window and reads `reads` of the next: a thread's own run of
+    // both, a slice to convert and then the one to read in its place, and
+    // then, from the last back, what a slower thread has not taken.
+    template <typename Convert, typename Read>
+    void take_slices(int step, unsigned t, unsigned converts, Convert convert, unsigned reads, Read read)
     {
-        unsigned char& mark = taken[step][i];
+        constexpr unsigned own = Windows::slices_per_thread;
+        for (unsigned i = t * own; i < (t + 1) * own; ++i) {
+            if (i < converts && take(step, i))
+                convert(i);
+            if (i < reads && take_to_read(step, i))
+                read(i);
+        }
+        for (unsigned i = converts > reads ? converts : reads; i-- > 0;) {
+            if (i < reads && take_to_read(step, i))
+                read(i);
+            if (i < converts && take(step, i))
+                convert(i);
+        }
+    }
+
+    bool take(int step, unsigned i) { return take_mark(taken[step][i]); }
+    bool take_to_read(int step, unsigned i) { return take_mark(reading[step][i]); }
+
+    static bool take_mark(unsigned char& mark)
+    {
         return __atomic_load_n(&mark, __ATOMIC_RELAXED) == 0 && __atomic_exchange_n(&mark, 1, __ATOMIC_RELAXED) == 0;
     }
 
     // Between two waits, while no thread takes a slice of this step.
     void untake(int step)
     {
-        for (unsigned i = 0; i < slices; ++i)
+        for (unsigned i = 0; i < slices; ++i) {
             __atomic_store_n(&taken[step][i], 0, __ATOMIC_RELAXED);
+            __atomic_store_n(&reading[step][i], 0, __ATOMIC_RELAXED);
+        }
     }
 };
 
@@ -213,28 +245,79 @@ inline void convert_slice(const Rows& table, const Slices& s, Slice& mine, const
     mine.complete = complete && k == last;
 }
 
-// The steps of every window, for thread t; the same decisions on every
-// thread, from what all of them found.  Returns where the one reader goes
-// on.
-template <typename Windows>
-Resume work(Shared<Windows>& s, unsigned t)
+// Reads slice i of the file's window at `begin` into the buffer of its
+// turn, and counts its tokens.
+template <typename Reads>
+void read_slice(Shared<bytes::FileWindows<Reads>>& s, unsigned turn, unsigned i, off_t begin)
+{
+    Slice& mine = s.slice_of[turn][i];
+    const bytes::SliceBytes read = s.windows.slice(i, begin, turn);
+    mine.got = read.got;
+    mine.error = read.error;
+    count_slice(mine, s.windows.bytes(turn) + i * s.slice);
+}
+
+// The steps of a file's windows, for thread t; the same decisions on every
+// thread, from what all of them found.  The first window is read alone;
+// from then on each step converts one window, in the buffer of its turn,
+// and reads the next, if one follows, into the other.  A window read and
+// then not converted, because the one reader took over before it, was
+// read past no more than the window before it: the bytes that a window
+// converts are read before the next begins.  Returns where the one reader
+// goes on.
+//
+// No thread waits between the decision on one window and the step after
+// it: the next step writes only what the decision does not look at (the
+// converted window's bytes, and what its slices found when read) and what
+// the plan of the window it converts does not (what those slices found
+// when converted).
+template <typename Reads>
+Resume work(Shared<bytes::FileWindows<Reads>>& s, unsigned t)
+{
+    s.barrier.wait(); // until it is known how many threads there are
+    Window w{s.from, 0};
+    unsigned turn = 0;
+    s.take_slices(0, t, s.slices, [&](unsigned i) { read_slice(s, turn, i, w.begin); });
+    s.barrier.wait();
+    if (t == 0) // no one takes a slice of this step again before the next wait
+        s.untake(0);
+    for (int step = 1;; step ^= 1) {
+        const Slices slices = s.slices_of(turn);
+        const Plan p = plan(slices, w, s.count, [&](std::size_t data) { return s.windows.goes_on(w.begin, data); });
+        if (p.error != 0)
+            return {0, s.from, p.error, 0};
+        const off_t next = w.begin + static_cast<off_t>(p.usable);
+        s.take_slices(
+            step, t, p.used, [&](unsigned i) { convert_slice(s.table, slices, s.slice_of[turn][i], w, p, i, s.count); },
+            p.another ? s.slices : 0, [&](unsigned i) { read_slice(s, turn ^ 1, i, next); });
+        s.barrier.wait();
+        if (t == 0)
+            s.untake(step);
+        const Decision d = decide(slices, w, p, s.count);
+        if (d.then == Decision::Then::OneReader)
+            return d.resume;
+        w = {d.next, w.element + p.total};
+        turn ^= 1;
+    }
+}
+
+// The steps of a pipe's windows, for thread t, as for a file's, but each
+// window is read into the buffers by one thread, and the threads read and
+// count its slices before they convert them.
+template <typename Reads>
+Resume work(Shared<bytes::PipeWindows<Reads>>& s, unsigned t)
 {
     s.barrier.wait(); // until it is known how many threads there are
     Window w{s.from, 0};
     for (;;) {
-        // Windows that stand still (a file's) need no wait for open or
-        // turn: the reading of the next window's slices overwrites neither
-        // the bytes nor the fields of a slice that a thread still deciding
-        // the last one looks at.
         if (t == 0)
             s.windows.open(w.begin, s.count - w.element);
-        if constexpr (Windows::moves)
-            s.barrier.wait();
+        s.barrier.wait();
         s.take_slices(0, t, s.slices, [&](unsigned i) {
             const bytes::SliceBytes read = s.windows.slice(i, w.begin);
-            s.slice_of[i].got = read.got;
-            s.slice_of[i].error = read.error;
-            count_slice(s.slice_of[i], s.windows.bytes() + i * s.slice);
+            s.slice_of[0][i].got = read.got;
+            s.slice_of[0][i].error = read.error;
+            count_slice(s.slice_of[0][i], s.windows.bytes() + i * s.slice);
         });
         s.barrier.wait();
         if (t == 0) // no one takes a slice to read again before the next wait
@@ -246,15 +329,14 @@ Resume work(Shared<Windows>& s, unsigned t)
         if (t == 0 && p.another)
             s.windows.ahead(p.usable, s.count - w.element - p.total);
         s.take_slices(1, t, p.used,
-                      [&](unsigned i) { convert_slice(s.table, slices, s.slice_of[i], w, p, i, s.count); });
+                      [&](unsigned i) { convert_slice(s.table, slices, s.slice_of[0][i], w, p, i, s.count); });
         s.barrier.wait();
         if (t == 0)
             s.untake(1);
         const Decision d = decide(slices, w, p, s.count);
         if (d.then == Decision::Then::OneReader)
             return d.resume;
-        if constexpr (Windows::moves)
-            s.barrier.wait(); // all have decided before the windows turn
+        s.barrier.wait(); // all have decided before the windows turn
         if (t == 0)
             s.windows.turn();
         w = {d.next, w.element + p.total};
@@ -326,10 +408,10 @@ Handed fill_in_parallel(off_t from, unsigned threads, std::size_t slice, unsigne
     return handed;
 }
 
-// What each thread beyond the first takes: its share of the window, as
-// much again for what a pipe's reading hands back to the one reader (or
-// for a file's window, which needs only the one), its stack, and the
-// shared state, counted once a thread.
+// What each thread beyond the first takes: its share of the two windows,
+// as much again for what a pipe's reading hands back to the one reader (a
+// file's needs none), its stack, and the shared state, counted once a
+// thread.
 constexpr unsigned long long thread_bytes = 2ull * slices_of_memory * default_slice + common::system::thread_stack +
                                             common::system::stack_guard + sizeof(detail::Shared<bytes::PipeWindows<>>);
 
@@ -339,9 +421,9 @@ Handed fill_from_file(const Rows& table, std::size_t count, int fd, off_t from, 
                       std::size_t slice = default_slice)
 {
     using Windows = bytes::FileWindows<Reads>;
-    return fill_in_parallel<Windows>(from, threads, slice, 0, [&](char* buffer, std::size_t) {
+    return fill_in_parallel<Windows>(from, threads, slice, 0, [&](char* buffer, std::size_t memory) {
         return common::system::make_on_heap<detail::Shared<Windows>>(table, count, slice, from, fd, file_end, slice,
-                                                                     buffer);
+                                                                     buffer, memory / 2);
     });
 }
 
