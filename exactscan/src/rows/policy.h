@@ -7,11 +7,13 @@
 // and more only take processors from the writer and make the windows it
 // must fill larger (40 MB of "%.6g" from cat on this 15-processor machine:
 // 33 ms on four processors, 53 ms on all); either way no more than the
-// processors the run may use.  A pipe's slices are a quarter of a file's,
-// 32 KiB, so that the windows the writer fills are 256 KiB on four threads
-// where they were 1 MiB (37 MB of "%.6g" from cat: 11 to 17 % less time
-// on all processors, 5 to 7 % on two; slices of 16 or 64 KiB gained less,
-// and the writer's pieces asked for in 64 to 256 KiB reads, not at all).
+// processors the run may use.  A file's slices are the smaller the more
+// threads read it (file_slice).  A pipe's are 32 KiB, a quarter of a
+// file's on two threads, so that the windows the writer fills are 256 KiB
+// on four threads where they were 1 MiB (37 MB of "%.6g" from cat: 11 to
+// 17 % less time on all processors, 5 to 7 % on two; slices of 16 or 64
+// KiB gained less, and the writer's pieces asked for in 64 to 256 KiB
+// reads, not at all).
 // The tests force threads on small inputs, and slices of a few bytes, with
 // a policy of their own.
 #pragma once
@@ -33,7 +35,8 @@ struct Policy {
     std::size_t pipe_from = std::size_t(1) << 20;
     long pipe_most = 4;
     unsigned threads = 0; // 0: as the input is worth; else this many, whatever it is
-    std::size_t slice = default_slice, pipe_slice = default_slice / 4;
+    // A file's slices (0: as file_slice chooses) and a pipe's.
+    std::size_t slice = 0, pipe_slice = default_slice / 4;
 
     // Threads on any input, `threads` of them, reading slices of `slice`.
     static Policy forced(unsigned threads, std::size_t slice = default_slice)
@@ -44,6 +47,21 @@ struct Policy {
         p.threads = threads;
         p.slice = p.pipe_slice = slice;
         return p;
+    }
+
+    // A file's slices for `threads` threads, where no size is set: the more
+    // threads, the smaller, 128 KiB for two, 64 KiB for up to four, 32 KiB
+    // for more.  Each thread's two windows are four slices, so that on 15
+    // threads slices of 128 KiB made 7.5 MiB of fresh window memory, whose
+    // pages the threads fault in at once.  37 MB of "%.6g" (medians of
+    // three to five rounds, 128, 64 and 32 KiB): on 15 processors 11.5,
+    // 9.6 and 9.3 ms; on 8, 11.3, 10.0 and 9.7; on 4, 13.2, 12.6 and 12.6;
+    // on two, 18.3, 18.2 and 18.9.
+    std::size_t file_slice(unsigned threads) const
+    {
+        if (slice != 0)
+            return slice;
+        return threads <= 2 ? default_slice : threads <= 4 ? default_slice / 2 : default_slice / 4;
     }
 
     // The threads, this one among them, for a file of `left` bytes left.

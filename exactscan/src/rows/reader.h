@@ -101,7 +101,8 @@ private:
         if (wanted < 2)
             return none;
         const Handed handed = fill_from_file<Reads>(table, count, fd, from, about.st_size,
-                                                    static_cast<unsigned>(wanted), policy.slice);
+                                                    static_cast<unsigned>(wanted),
+                                                    policy.file_slice(static_cast<unsigned>(wanted)));
         input.move_to(handed.resume.at, handed.resume.error);
         *threads = handed.threads;
         return handed.resume;
