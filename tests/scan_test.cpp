@@ -338,6 +338,23 @@ TEST(Policy, ThreadsAsTheInputIsWorth)
     EXPECT_EQ(7, rows::Policy::forced(7).for_pipe(1)) << "a forced count, whatever the input";
 }
 
+// A file's slices: never larger than the threads' memory is counted for
+// (exactscan_thread_bytes), on the 64-byte lines that the slices promise,
+// no larger with more threads; and a size set in the policy as it is.
+TEST(Policy, FileSlicesWithinTheThreadsMemory)
+{
+    const rows::Policy policy;
+    std::size_t before = rows::default_slice;
+    for (unsigned threads = 1; threads <= 64; ++threads) {
+        const std::size_t slice = policy.file_slice(threads);
+        EXPECT_LE(slice, before) << threads << " threads";
+        EXPECT_GT(slice, 0u) << threads << " threads";
+        EXPECT_EQ(0u, slice % 64) << threads << " threads";
+        before = slice;
+    }
+    EXPECT_EQ(48u, rows::Policy::forced(15, 48).file_slice(15));
+}
+
 TEST(Reader, StuckIntegerConversionResumesWhereAFloatMovedOn)
 {
     expect_same("nf e+-x1", {D, F, D, F, D, D});
