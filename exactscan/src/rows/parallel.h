@@ -260,11 +260,10 @@ void read_slice(Shared<bytes::FileWindows<Reads>>& s, unsigned turn, unsigned i,
 // The steps of a file's windows, for thread t; the same decisions on every
 // thread, from what all of them found.  The first window is read alone;
 // from then on each step converts one window, in the buffer of its turn,
-// and reads the next, if one follows, into the other.  A window read and
-// then not converted, because the one reader took over before it, was
-// read past no more than the window before it: the bytes that a window
-// converts are read before the next begins.  Returns where the one reader
-// goes on.
+// and reads the next, if one follows, into the other.  Where the one
+// reader takes over within a window, the next may have been read already,
+// and never more: no more than two windows are read past the place where
+// it goes on.  Returns where the one reader goes on.
 //
 // No thread waits between the decision on one window and the step after
 // it: the next step writes only what the decision does not look at (the
