@@ -53,10 +53,10 @@ struct Policy {
     // threads, the smaller, 128 KiB for two, 64 KiB for up to four, 32 KiB
     // for more.  Each thread's two windows are four slices, so that on 15
     // threads slices of 128 KiB made 7.5 MiB of fresh window memory, whose
-    // pages the threads fault in at once.  37 MB of "%.6g" (medians of
-    // three to five rounds, 128, 64 and 32 KiB): on 15 processors 11.5,
-    // 9.6 and 9.3 ms; on 8, 11.3, 10.0 and 9.7; on 4, 13.2, 12.6 and 12.6;
-    // on two, 18.3, 18.2 and 18.9.
+    // pages the threads fault in at once, the likely cost.  37 MB of
+    // "%.6g" (medians of three to five rounds, 128, 64 and 32 KiB): on 15
+    // processors 11.5, 9.6 and 9.3 ms; on 8, 11.3, 10.0 and 9.7; on 4,
+    // 13.2, 12.6 and 12.6; on two, 18.3, 18.2 and 18.9.
     std::size_t file_slice(unsigned threads) const
     {
         if (slice != 0)
