@@ -137,28 +137,15 @@ struct Shared {
     Slices slices_now() const { return {windows.bytes(), slice, slices, slice_of[0]}; }
     Slices slices_of(unsigned turn) const { return {windows.bytes(turn), slice, slices, slice_of[turn]}; }
 
-    // Calls each(i) for the slices i < count of this step of the window
-    // that no other thread takes: first the run of them that falls to
-    // thread t, so that a thread converts the slices that it read, from its
-    // own cache, and the threads' first touches of the window's pages fall
-    // on page tables of their own more often than not; then, from the last
-    // back, any that a slower thread has not taken yet.
-    template <typename Each>
-    void take_slices(int step, unsigned t, unsigned count, Each each)
-    {
-        constexpr unsigned own = Windows::slices_per_thread;
-        for (unsigned i = t * own; i < (t + 1) * own && i < count; ++i)
-            if (take(step, i))
-                each(i);
-        for (unsigned i = count; i-- > 0;)
-            if (take(step, i))
-                each(i);
-    }
-
-    // The same for a file's step, which converts `converts` slices of
-    // one window and reads `reads` of the next: a thread's own run of
-    // both, a slice to convert and then the one to read in its place, and
-    // then, from the last back, what a slower thread has not taken.
+    // Calls convert(i) for the slices i < converts of this step, and
+    // read(i) for the slices i < reads of the next window (a file's step
+    // converts one window and reads the next), that no other thread takes:
+    // first the run of them that falls to thread t, a slice to convert and
+    // then the one to read in its place, so that a thread converts the
+    // slices that it read, from its own cache, and the threads' first
+    // touches of the window's pages fall on page tables of their own more
+    // often than not; then, from the last back, any that a slower thread
+    // has not taken yet.
     template <typename Convert, typename Read>
     void take_slices(int step, unsigned t, unsigned converts, Convert convert, unsigned reads, Read read)
     {
@@ -175,6 +162,14 @@ struct Shared {
             if (i < converts && take(step, i))
                 convert(i);
         }
+    }
+
+    // The same for a step that does one thing, each(i), to the slices
+    // i < count of the window.
+    template <typename Each>
+    void take_slices(int step, unsigned t, unsigned count, Each each)
+    {
+        take_slices(step, t, count, each, 0, [](unsigned) {});
     }
 
     bool take(int step, unsigned i) { return take_mark(taken[step][i]); }
@@ -245,16 +240,16 @@ inline void convert_slice(const Rows& table, const Slices& s, Slice& mine, const
     mine.complete = complete && k == last;
 }
 
-// Reads slice i of the file's window at `begin` into the buffer of its
-// turn, and counts its tokens.
-template <typename Reads>
-void read_slice(Shared<bytes::FileWindows<Reads>>& s, unsigned turn, unsigned i, off_t begin)
+// Takes slice i of the window at `begin` from the windows into `mine`, and
+// counts its tokens: a file's in the buffer of its turn (turn...), a
+// pipe's where its one reader put it.
+template <typename Windows, typename... Turn>
+void read_slice(Shared<Windows>& s, Slice& mine, unsigned i, off_t begin, Turn... turn)
 {
-    Slice& mine = s.slice_of[turn][i];
-    const bytes::SliceBytes read = s.windows.slice(i, begin, turn);
+    const bytes::SliceBytes read = s.windows.slice(i, begin, turn...);
     mine.got = read.got;
     mine.error = read.error;
-    count_slice(mine, s.windows.bytes(turn) + i * s.slice);
+    count_slice(mine, s.windows.bytes(turn...) + i * s.slice);
 }
 
 // The steps of a file's windows, for thread t; the same decisions on every
@@ -276,7 +271,7 @@ Resume work(Shared<bytes::FileWindows<Reads>>& s, unsigned t)
     s.barrier.wait(); // until it is known how many threads there are
     Window w{s.from, 0};
     unsigned turn = 0;
-    s.take_slices(0, t, s.slices, [&](unsigned i) { read_slice(s, turn, i, w.begin); });
+    s.take_slices(0, t, s.slices, [&](unsigned i) { read_slice(s, s.slice_of[turn][i], i, w.begin, turn); });
     s.barrier.wait();
     if (t == 0) // no one takes a slice of this step again before the next wait
         s.untake(0);
@@ -288,7 +283,7 @@ Resume work(Shared<bytes::FileWindows<Reads>>& s, unsigned t)
         const off_t next = w.begin + static_cast<off_t>(p.usable);
         s.take_slices(
             step, t, p.used, [&](unsigned i) { convert_slice(s.table, slices, s.slice_of[turn][i], w, p, i, s.count); },
-            p.another ? s.slices : 0, [&](unsigned i) { read_slice(s, turn ^ 1, i, next); });
+            p.another ? s.slices : 0, [&](unsigned i) { read_slice(s, s.slice_of[turn ^ 1][i], i, next, turn ^ 1); });
         s.barrier.wait();
         if (t == 0)
             s.untake(step);
@@ -312,12 +307,7 @@ Resume work(Shared<bytes::PipeWindows<Reads>>& s, unsigned t)
         if (t == 0)
             s.windows.open(w.begin, s.count - w.element);
         s.barrier.wait();
-        s.take_slices(0, t, s.slices, [&](unsigned i) {
-            const bytes::SliceBytes read = s.windows.slice(i, w.begin);
-            s.slice_of[0][i].got = read.got;
-            s.slice_of[0][i].error = read.error;
-            count_slice(s.slice_of[0][i], s.windows.bytes() + i * s.slice);
-        });
+        s.take_slices(0, t, s.slices, [&](unsigned i) { read_slice(s, s.slice_of[0][i], i, w.begin); });
         s.barrier.wait();
         if (t == 0) // no one takes a slice to read again before the next wait
             s.untake(0);
