@@ -240,40 +240,45 @@ inline __m256i long_value(__m256i digits)
 }
 
 // The first four tokens of the block at p, whose starts and ends are the
-// lowest bits of the masks, as word_decimal converts each: after a sign,
-// one to eight bytes of digits with at most one point among them (not
-// alone), whose digits make at most exact_digits; or, where one is longer
-// than eight bytes and none longer than 16, as convert_long_group does;
-// the end of the fourth, with the four values at out.  Anything else:
-// nullptr, and nothing stored.  The 16 bytes from each token's start must
-// be readable.
+// lowest bits of the masks, as word_decimal converts each: one to eight
+// bytes of digits with at most one point among them (not alone), seven
+// after a sign, whose digits make at most exact_digits; or, where one is
+// longer than eight bytes and none longer than 16, as convert_long_group
+// does; the end of the fourth, with the four values at out.  Anything
+// else: nullptr, and nothing stored.  The 16 bytes from each token's
+// start must be readable.
 //
 // Only the tokens' places and lengths are found one at a time, from the
 // masks; every other step takes the four at once, as their per-token
-// steps had been most of the time (%.6g takes 28 % less without them).  Each
-// lane holds the word at its token's start and the word after, the second
-// kept where the first byte is a sign, less '0' each and moved up so that
-// the last byte is the lane's top one.  The point is found as a word's
-// lowest bits: the bytes at and below it take the byte below them, by one
-// blend, and their count chooses the power of ten.  The digits become the
-// value in three multiplications by pairs, and the four values floats,
-// divided by their powers at once (where any has a point), each rounded
-// as on its own.  Whatever a lane breaks is gathered into one mask and
-// tested once.  The long ones are tried only once that test fails, where
-// a token has more than eight bytes after its sign, and in a routine of
-// their own, so that the short ones keep their registers (inlined, or
-// chosen before, they had cost %.6g 9 to 13 %).
+// steps had been most of the time (%.6g takes 28 % less without them).
+// Each lane holds the word at its token's start, moved down a byte where
+// the first is a sign, less '0' and moved up so that the token's last
+// byte is the lane's top one.  So a signed token has seven bytes after
+// its sign in its lane: one with eight is a long one, and the byte moved
+// in breaks its lane.  One shift, where a second word from one byte on
+// had been four loads a group (%.6g 2 % less time, short integers 3 %,
+// %.9g 1.5 %).  The point is found as a word's lowest bits: the bytes at
+// and below it take the byte below them, by one blend, and their count
+// chooses the power of ten.  The digits become the value in three
+// multiplications by pairs, and the four values floats, divided by their
+// powers at once (where any has a point), each rounded as on its own.
+// Whatever a lane breaks is gathered into one mask and tested once.  The
+// long ones are tried only once that test fails, where a token has more
+// than eight bytes, and in a routine of their own, so that the short ones
+// keep their registers (inlined, or chosen before, they had cost %.6g 9
+// to 13 %).
 inline const char* convert_group(const char* p, std::uint64_t starts, std::uint64_t ends, float* out)
 {
     const char* t[4];
     long long length[4];
     const char* const after = four_tokens(p, starts, ends, t, length);
     const __m256i at = _mm256_set_m128i(two_words(t[2], t[3]), two_words(t[0], t[1]));
-    const __m256i past = _mm256_set_m128i(two_words(t[2] + 1, t[3] + 1), two_words(t[0] + 1, t[1] + 1));
+    const __m256i past = _mm256_srli_epi64(at, 8);
     const __m256i first = _mm256_and_si256(at, _mm256_set1_epi64x(0xFF));
     const __m256i minus = _mm256_cmpeq_epi64(first, _mm256_set1_epi64x('-'));
     const __m256i sign = _mm256_or_si256(minus, _mm256_cmpeq_epi64(first, _mm256_set1_epi64x('+')));
-    // n, the bytes after the sign: 1 to 8, or the lane is broken.
+    // n, the bytes after the sign: 1 to 8 (to 7 after a sign, which the
+    // byte moved in breaks), or the lane is broken.
     const __m256i n = _mm256_add_epi64(_mm256_setr_epi64x(length[0], length[1], length[2], length[3]), sign);
     __m256i broken = _mm256_andnot_si256(_mm256_set1_epi64x(7), _mm256_sub_epi64(n, _mm256_set1_epi64x(1)));
     const __m256i d = _mm256_sllv_epi64(_mm256_sub_epi8(_mm256_blendv_epi8(at, past, sign), loaded(zero_digits)),
@@ -300,7 +305,7 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
         _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(fours, 32));
     broken = _mm256_or_si256(broken, _mm256_cmpgt_epi64(values, _mm256_set1_epi64x(numbers::exact_digits)));
     if (!_mm256_testc_si256(_mm256_andnot_si256(broken, fine), _mm256_set1_epi8(-1))) [[unlikely]]
-        return _mm256_movemask_epi8(_mm256_cmpgt_epi64(n, _mm256_set1_epi64x(8))) != 0 &&
+        return _mm256_movemask_epi8(_mm256_cmpgt_epi64(_mm256_sub_epi64(n, sign), _mm256_set1_epi64x(8))) != 0 &&
                        convert_long_group(p, starts, ends, out)
                    ? after
                    : nullptr;
