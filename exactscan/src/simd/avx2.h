@@ -279,7 +279,8 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
     const __m256i sign = _mm256_or_si256(minus, _mm256_cmpeq_epi64(first, _mm256_set1_epi64x('+')));
     // n, the bytes after the sign: 1 to 8 (to 7 after a sign, which the
     // byte moved in breaks), or the lane is broken.
-    const __m256i n = _mm256_add_epi64(_mm256_setr_epi64x(length[0], length[1], length[2], length[3]), sign);
+    const __m256i lengths = _mm256_setr_epi64x(length[0], length[1], length[2], length[3]);
+    const __m256i n = _mm256_add_epi64(lengths, sign);
     __m256i broken = _mm256_andnot_si256(_mm256_set1_epi64x(7), _mm256_sub_epi64(n, _mm256_set1_epi64x(1)));
     const __m256i d = _mm256_sllv_epi64(_mm256_sub_epi8(_mm256_blendv_epi8(at, past, sign), loaded(zero_digits)),
                                         _mm256_slli_epi64(_mm256_sub_epi64(_mm256_set1_epi64x(8), n), 3));
@@ -305,7 +306,7 @@ inline const char* convert_group(const char* p, std::uint64_t starts, std::uint6
         _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(fours, 32));
     broken = _mm256_or_si256(broken, _mm256_cmpgt_epi64(values, _mm256_set1_epi64x(numbers::exact_digits)));
     if (!_mm256_testc_si256(_mm256_andnot_si256(broken, fine), _mm256_set1_epi8(-1))) [[unlikely]]
-        return _mm256_movemask_epi8(_mm256_cmpgt_epi64(_mm256_sub_epi64(n, sign), _mm256_set1_epi64x(8))) != 0 &&
+        return _mm256_movemask_epi8(_mm256_cmpgt_epi64(lengths, _mm256_set1_epi64x(8))) != 0 &&
                        convert_long_group(p, starts, ends, out)
                    ? after
                    : nullptr;
