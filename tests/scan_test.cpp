@@ -151,11 +151,12 @@ std::vector<float*> table_of(std::vector<std::vector<float>>& rows)
 // the threads forced on however small the input, each reading `slice`
 // bytes of a window, through `Reads`.  The rows start as garbage, or as
 // zeros that the reader is told of; either way an element that no
-// conversion stores must hold +0.0.
+// conversion stores must hold +0.0.  The reading must not fail, unless
+// `error` is given to hold its error (0 where it did not fail).
 template <typename Reads = bytes::SystemReads>
 std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::size_t columns, unsigned threads,
                                        std::size_t slice, bool zeroed, std::size_t chunk = std::size_t(1) << 20,
-                                       long* offset = nullptr)
+                                       long* offset = nullptr, int* error = nullptr)
 {
     std::vector<std::vector<float>> rows(count / columns, std::vector<float>(columns, zeroed ? 0.0f : -7.25f));
     std::vector<float*> table = table_of(rows);
@@ -165,7 +166,10 @@ std::vector<std::uint32_t> in_parallel(std::FILE* in, std::size_t count, std::si
         reader.read_long(&n);
         reader.read_long(&m);
         reader.read_rows(rows::Rows{table.data(), rows.size(), columns, zeroed}, rows::Policy::forced(threads, slice));
-        EXPECT_FALSE(reader.failed());
+        if (error != nullptr)
+            *error = reader.failed() ? reader.error() : 0;
+        else
+            EXPECT_FALSE(reader.failed());
         if (offset != nullptr)
             *offset = static_cast<long>(reader.offset());
     }
@@ -938,19 +942,10 @@ TEST(Reader, AFileThatFailsWhileReadOnThreadsIsAnError)
         for (unsigned threads : {2u, 3u}) {
             FailingReads::from = static_cast<off_t>(from);
             std::FILE* in = file_of(text);
-            std::vector<std::vector<float>> rows(count / 2, std::vector<float>(2));
-            std::vector<float*> table = table_of(rows);
-            {
-                rows::BasicReader<FailingReads> reader(in, std::size_t(1) << 20);
-                long n, m;
-                reader.read_long(&n);
-                reader.read_long(&m);
-                reader.read_rows(rows::Rows{table.data(), rows.size(), 2, false},
-                                 rows::Policy::forced(threads, 32));
-                EXPECT_TRUE(reader.failed()) << "failing from byte " << from << ", " << threads << " threads";
-                EXPECT_EQ(EIO, reader.error()) << "failing from byte " << from << ", " << threads << " threads";
-            }
+            int error = 0;
+            in_parallel<FailingReads>(in, count, 2, threads, 32, false, std::size_t(1) << 20, nullptr, &error);
             std::fclose(in);
+            EXPECT_EQ(EIO, error) << "failing from byte " << from << ", " << threads << " threads";
         }
 }
 
